@@ -1,0 +1,27 @@
+# The program's resources: the icon, the three form layouts and the banner's picture stream.
+# The picture stream (length byte, class name, 32-bit LE byte count, JFIF bytes) is packed at build time
+# from assets/banner.jpg, so the layout names the asset and the JPEG stays an ordinary file.
+set(QZ_BANNER_STREAM ${CMAKE_BINARY_DIR}/res/banner.stream)
+add_custom_command(
+  OUTPUT ${QZ_BANNER_STREAM}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/res
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/pack_picture.sh TJPEGImage ${CMAKE_SOURCE_DIR}/assets/banner.jpg ${QZ_BANNER_STREAM}
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/banner.jpg ${CMAKE_SOURCE_DIR}/tools/pack_picture.sh
+  VERBATIM)
+
+file(GLOB QZ_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.dfm)
+set(QZ_RES ${CMAKE_BINARY_DIR}/res/ProjetoZelbrik.res)
+add_custom_command(
+  OUTPUT ${QZ_RES}
+  COMMAND ${WRC} --nostdinc -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/res -I/usr/include/wine/windows
+          -o ${QZ_RES} ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc
+  DEPENDS ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico
+          ${QZ_BANNER_STREAM} ${QZ_LAYOUTS}
+  VERBATIM)
+add_custom_target(qz_resources DEPENDS ${QZ_RES})
+
+# winegcc links a .res file given on its command line into the module.
+function(qz_link_resources target)
+  add_dependencies(${target} qz_resources)
+  target_link_libraries(${target} PRIVATE ${QZ_RES})
+endfunction()

@@ -1,0 +1,50 @@
+#!/bin/bash
+# Makes the base Wine prefix that every test copies: classic colours, no theme, Wine's Tahoma
+# installed, 96 dpi. Made once per build directory and kept while this script is unchanged.
+set -euo pipefail
+base=$1
+here=$(cd "$(dirname "$0")" && pwd)
+stamp="$base.stamp"
+sum=$(sha1sum "$0" | cut -d' ' -f1)
+if [ -d "$base" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
+  echo "base prefix up to date: $base"
+  exit 0
+fi
+rm -rf "$base" "$base.work" "$stamp"
+work="$base.work"
+mkdir -p "$work/home" "$work/tmp"
+export WINEPREFIX="$base" HOME="$work/home" TMPDIR="$work/tmp" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+unset DISPLAY
+wineboot >/dev/null 2>&1 || true
+wineserver -w
+# Wine's Tahoma: Debian's Wine does not look in fonts-wine's folder by itself.
+fonts="$base/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
+# The classic colour scheme, without the theme.
+tc='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager\Control Panel\Colors'
+wine regedit /E "$work/colors.reg" "$tc" >/dev/null 2>&1
+iconv -f UTF-16LE -t UTF-8 "$work/colors.reg" | tr -d '\r' | grep '^"' > "$work/classic.reg"
+{
+  echo 'REGEDIT4'
+  echo
+  echo '[HKEY_CURRENT_USER\Control Panel\Colors]'
+  cat "$work/classic.reg"
+  echo
+  echo '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]'
+  echo '"ThemeActive"="0"'
+  echo
+  echo '[HKEY_CURRENT_USER\Control Panel\Desktop]'
+  echo '"LogPixels"=dword:00000060'
+  echo
+  echo '[HKEY_CURRENT_USER\Software\Wine\WineBrowser]'
+  echo '"Browsers"=""'
+} > "$work/base.reg"
+wine regedit /s "$work/base.reg" >/dev/null 2>&1
+wineserver -w
+wineserver -k 2>/dev/null || true
+rm -rf "$work"
+echo "$sum" > "$stamp"
+echo "base prefix made: $base"

@@ -1,0 +1,2 @@
+object placeholder: TForm
+end
