@@ -1,0 +1,48 @@
+#pragma once
+#include <windows.h>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A decoded picture that can draw itself. Concrete classes (TJPEGImage) register by class name.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+    // Reads the picture from its file bytes; raises EInvalidGraphic on damaged data.
+    virtual void LoadFromBytes(const std::uint8_t* data, std::size_t size) = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Draws at (x, y) in device units, at the picture's own size.
+    virtual void Draw(HDC dc, int x, int y) const = 0;
+};
+
+using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
+
+// The registry of picture classes by name ("TJPEGImage") with their file extensions.
+void RegisterPictureClass(const std::string& className, const std::vector<std::string>& extensions,
+                          TGraphicFactory factory);
+void UnregisterPictureClass(const std::string& className);
+bool IsPictureClassRegistered(const std::string& className);
+// Extensions registered for a class, as given at registration (empty when unknown).
+std::vector<std::string> PictureClassExtensions(const std::string& className);
+
+// What an image control holds. Loaded from a picture stream: one length byte, the class name,
+// the byte count as 32-bit little endian, then that many bytes of picture data.
+class TPicture {
+public:
+    // Raises EReadError for a malformed stream, EInvalidGraphic for an unregistered class or bad data.
+    void LoadFromStream(const std::uint8_t* data, std::size_t size);
+    bool Empty() const { return !graphic_; }
+    TGraphic* Graphic() const { return graphic_.get(); }
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+    void Draw(HDC dc, int x, int y) const
+    {
+        if (graphic_) graphic_->Draw(dc, x, y);
+    }
+
+private:
+    std::unique_ptr<TGraphic> graphic_;
+};
