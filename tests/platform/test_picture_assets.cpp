@@ -1,10 +1,11 @@
-// The banner as the program carries it: the asset's format, its decoded pixels in true colour and
-// on the 236-colour palette, and the choice of format at start-up.
+// The pictures the program carries: the banner (its format, its decoded pixels in true colour and on
+// the 236-colour palette, the choice of format at start-up) and the application icon.
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
 #include "support/Pictures.h"
 #include "support/gtest.h"
 
+#include <cstring>
 #include <set>
 
 using testpics::Bytes;
@@ -268,4 +269,50 @@ TEST(JpegStartUp, RegistersTheClassAndTakesTheDefaultFromThisScreen)
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(PixelFormatForScreenDepth(depth), TJPEGImage::DefaultPixelFormat()) << depth << " bits";
     EXPECT_EQ(TJPEGImage::DefaultPixelFormat(), TJPEGImage().PixelFormat());
+}
+
+// The icon group MAINICON: four sizes, each 32 bits per pixel with a real alpha channel.
+TEST(IconAsset, MainIconHoldsFourSizesOf32BitsWithAlpha)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC group = FindResourceA(self, "MAINICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+    ASSERT_NE(nullptr, group);
+    const auto* dir = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, group)));
+    ASSERT_NE(nullptr, dir);
+    const int count = dir[4] | dir[5] << 8;
+    ASSERT_EQ(4, count);
+
+    std::set<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* e = dir + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, bytes, id
+        const int size = e[0] ? e[0] : 256;
+        sizes.insert(size);
+        EXPECT_EQ(size, e[1] ? e[1] : 256);
+        EXPECT_EQ(32, e[6] | e[7] << 8) << size << " px";
+        const int id = e[12] | e[13] << 8;
+
+        HRSRC image = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3) /* RT_ICON */);
+        ASSERT_NE(nullptr, image) << size << " px";
+        const auto* bits = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, image)));
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bits, sizeof header);
+        ASSERT_EQ(sizeof header, header.biSize) << size << " px: not a bitmap entry";
+        EXPECT_EQ(32, header.biBitCount) << size << " px";
+        EXPECT_EQ(size, header.biWidth);
+        EXPECT_EQ(2 * size, header.biHeight);  // colour and mask
+        int clear = 0, solid = 0, partial = 0;
+        const std::uint8_t* pixels = bits + header.biSize;
+        for (int p = 0; p < size * size; ++p) {
+            const int alpha = pixels[4 * p + 3];
+            (alpha == 0 ? clear : alpha == 255 ? solid : partial)++;
+        }
+        EXPECT_GT(clear, size * size / 10) << size << " px: no transparent background";
+        EXPECT_GT(solid, size * size / 10) << size << " px: no opaque window";
+        EXPECT_GT(partial, 0) << size << " px: no smooth edges or fading streaks";
+
+        HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0);
+        EXPECT_NE(nullptr, icon) << size << " px";
+        if (icon) DestroyIcon(static_cast<HICON>(icon));
+    }
+    EXPECT_EQ((std::set<int>{16, 24, 32, 48}), sizes);
 }
