@@ -1,4 +1,7 @@
 #pragma once
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
+#endif
 #include <windows.h>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,9 @@ public:
     virtual int Height() const = 0;
     // Draws at (x, y) in device units, at the picture's own size.
     virtual void Draw(HDC dc, int x, int y) const = 0;
+    // The palette the picture was decoded to, or null for true colour. Whoever copies a drawing
+    // of the picture to a palette display selects and realizes it there as well.
+    virtual HPALETTE Palette() const { return nullptr; }
 };
 
 using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
@@ -42,6 +48,7 @@ public:
     {
         if (graphic_) graphic_->Draw(dc, x, y);
     }
+    HPALETTE Palette() const { return graphic_ ? graphic_->Palette() : nullptr; }
 
 private:
     std::unique_ptr<TGraphic> graphic_;

@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/Picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// What a JPEG picture is decoded to: true colour, or the 236-colour palette with dithering for
+// displays of 8 bits per pixel or fewer.
+enum TJPEGPixelFormat { pf24bit, pf8bit };
+
+// A JPEG (JFIF) picture decoded with libjpeg into a DIB section.
+class TJPEGImage : public TGraphic {
+    struct GdiObjectDeleter {
+        void operator()(HGDIOBJ object) const { DeleteObject(object); }
+    };
+
+public:
+    using BitmapHandle = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
+    using PaletteHandle = std::unique_ptr<std::remove_pointer_t<HPALETTE>, GdiObjectDeleter>;
+
+    TJPEGImage();
+
+    // The format new images decode to; RegisterJPEGImage sets it from the screen depth.
+    static TJPEGPixelFormat DefaultPixelFormat();
+    static void SetDefaultPixelFormat(TJPEGPixelFormat format);
+    // The format for this image; a picture already loaded is decoded again.
+    TJPEGPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(TJPEGPixelFormat format);
+
+    void LoadFromBytes(const std::uint8_t* data, std::size_t size) override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // Selects and realizes the palette (8-bit pictures) into dc, then copies the pixels.
+    void Draw(HDC dc, int x, int y) const override;
+    HPALETTE Palette() const override { return palette_.get(); }
+    // The decoded pixels: a top-down DIB section of 24 or 8 bits per pixel.
+    HBITMAP Bitmap() const { return bitmap_.get(); }
+
+private:
+    void Decode();
+
+    TJPEGPixelFormat pixelFormat_;
+    std::vector<std::uint8_t> data_;  // kept so that a change of format can decode again
+    int width_ = 0;
+    int height_ = 0;
+    BitmapHandle bitmap_;
+    PaletteHandle palette_;
+};
+
+// The decoding format for a screen of this many bits per pixel.
+TJPEGPixelFormat PixelFormatForScreenDepth(int bitsPerPixel);
+
+// Start-up: sets the decoding default from the screen depth and registers "TJPEGImage" with the
+// extensions "jpeg" and "jpg". Must run before any form with a JPEG picture is created.
+void RegisterJPEGImage();
