@@ -434,8 +434,22 @@ TEST_F(CatalogueTest, GroupsAndRestoreSetTwiceEqualOnce)
     auto applyRestore = [] {
         for (const Procedure& p : RestoreSet()) EXPECT_TRUE(p.run()) << p.name;
     };
+    auto keyOf = [](const char* name) {
+        for (const Expected& p : Procedures())
+            if (std::string(name) == p.name) return std::string(p.rootName) + "\\" + KeyPath(p);
+        return std::string("?");
+    };
     for (auto apply : {+applyGroups, +applyRestore}) {
+        seam.ClearLog();
         apply();
+        std::vector<std::string> keys;
+        if (apply == +applyGroups) {
+            for (const OptionGroup& g : OptionGroups())
+                for (const Procedure& p : g.procedures) keys.push_back(keyOf(p.name));
+        } else {
+            for (const Procedure& p : RestoreSet()) keys.push_back(keyOf(p.name));
+        }
+        EXPECT_EQ(keys, seam.ProcedureOpens()) << "one key per procedure, in call order";
         const std::string once = snapshot();
         apply();
         EXPECT_EQ(once, snapshot());

@@ -92,7 +92,7 @@ void RegistrySeam::RefuseOpensUnder(HKEY root, LONG code)
     const std::string prefix = RootName(root) ? RootName(root) : "?";
     Refuse([prefix, code](const Call& c) {
         if (c.fn != Fn::CreateKeyEx && c.fn != Fn::OpenKeyEx) return LONG(ERROR_SUCCESS);
-        const bool under = c.opened == prefix || StartsWithNoCase(c.opened, prefix + "\\");
+        const bool under = c.target == prefix || StartsWithNoCase(c.target, prefix + "\\");
         return under ? code : LONG(ERROR_SUCCESS);
     });
 }
@@ -137,6 +137,14 @@ std::vector<std::string> RegistrySeam::Opened() const
     for (const Call& c : calls_)
         if ((c.fn == Fn::CreateKeyEx || c.fn == Fn::OpenKeyEx) && c.result == ERROR_SUCCESS)
             out.push_back(c.opened);
+    return out;
+}
+
+std::vector<std::string> RegistrySeam::ProcedureOpens() const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if (c.fn == Fn::CreateKeyEx) out.push_back(c.target);
     return out;
 }
 
@@ -189,7 +197,11 @@ RegistrySeam::Call& RegistrySeam::Record(Call call)
     return calls_.back();
 }
 
-void RegistrySeam::Opened(HKEY key, Call& call) { handles_.push_back({key, call.opened}); }
+void RegistrySeam::Opened(HKEY key, Call& call)
+{
+    call.opened = call.target;
+    handles_.push_back({key, call.opened});
+}
 
 // Each thunk fills in what it knows, asks the rules, then either fails the call untouched
 // (outputs left as the caller initialised them) or passes it on to the saved table.
@@ -202,7 +214,7 @@ LSTATUS WINAPI RegistrySeam::CreateKeyEx(HKEY base, LPCSTR sub, DWORD reserved, 
     Call c = Begin(Fn::CreateKeyEx, s.PathOf(base), sub ? sub : "");
     c.access = sam;
     c.options = options;
-    c.opened = Join(c.key, sub);
+    c.target = Join(c.key, sub);
     if (LONG code = s.Verdict(c)) {
         c.result = code;
         c.refused = true;
@@ -211,7 +223,6 @@ LSTATUS WINAPI RegistrySeam::CreateKeyEx(HKEY base, LPCSTR sub, DWORD reserved, 
                                         disposition);
         if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
     }
-    if (c.result != ERROR_SUCCESS) c.opened.clear();
     s.Record(std::move(c));
     return s.calls_.back().result;
 }
@@ -223,7 +234,7 @@ LSTATUS WINAPI RegistrySeam::OpenKeyEx(HKEY base, LPCSTR sub, DWORD options, REG
     Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), sub ? sub : "");
     c.access = sam;
     c.options = options;
-    c.opened = Join(c.key, sub);
+    c.target = Join(c.key, sub);
     if (LONG code = s.Verdict(c)) {
         c.result = code;
         c.refused = true;
@@ -231,7 +242,6 @@ LSTATUS WINAPI RegistrySeam::OpenKeyEx(HKEY base, LPCSTR sub, DWORD options, REG
         c.result = s.saved_.OpenKeyEx(base, sub, options, sam, result);
         if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
     }
-    if (c.result != ERROR_SUCCESS) c.opened.clear();
     s.Record(std::move(c));
     return s.calls_.back().result;
 }

@@ -37,12 +37,15 @@ public:
         DWORD type = 0;             // writes
         std::vector<BYTE> data;     // writes
         DWORD subkeys = 0, longestSubkey = 0;  // successful QueryInfoKey
-        // Full path of the key a successful open or create yielded ("HKLM\\A\\B").
+        // Opens and creates: full path of the key asked for ("HKLM\\A\\B"), kept when the
+        // call fails; opened is the same path, but only when the call succeeded.
+        std::string target;
         std::string opened;
     };
 
     // Returns the error code to fail a call with, or ERROR_SUCCESS to let it through. Sees the
-    // call before it is made: fn, key, name, access, options, index, type, data are filled in.
+    // call before it is made: fn, key, name, target, access, options, index, type, data are
+    // filled in.
     using Rule = std::function<LONG(const Call&)>;
 
     RegistrySeam();
@@ -66,6 +69,9 @@ public:
     std::vector<Call> CallsOf(Fn fn) const;
     // Paths of the keys that creates and opens yielded, in call order (successful ones only).
     std::vector<std::string> Opened() const;
+    // Every key a procedure asked for (the creates; opens only serve subtree deletion), in call
+    // order, whether granted or refused: "HKLM\\SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction".
+    std::vector<std::string> ProcedureOpens() const;
     // The calls as short lines ("CreateKeyEx HKLM SOFTWARE\\X", "SetValueEx HKLM\\X Enable"),
     // for readable sequence assertions and failure messages.
     std::vector<std::string> Trace() const;
