@@ -1,0 +1,130 @@
+#include "engine/Catalogue.h"
+
+#include "platform/Registry.h"
+
+namespace {
+
+using Op = RegistryOperation;
+using Root = RegistryRoot;
+
+constexpr const char* kBootOptimize = "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction";
+constexpr const char* kPrefetchParameters =
+    "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters";
+// The trailing backslash is part of the stored path; the open still yields NameSpace itself.
+constexpr const char* kRemoteNameSpace =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer\\NameSpace\\";
+constexpr const char* kStillImage = "SYSTEM\\CurrentControlSet\\Services\\stisvc";
+constexpr const char* kExplorerPolicies =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+constexpr const char* kExplorerAdvanced =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
+constexpr const char* kFileSystem = "SYSTEM\\CurrentControlSet\\Control\\FileSystem";
+
+constexpr RegistryStep kEnableBootDefrag[] = {
+    {Op::WriteString, "OptimizeComplete", 0, "Yes"},
+    {Op::WriteString, "Enable", 0, "Y"},
+};
+constexpr RegistryStep kEnablePrefetch[] = {
+    {Op::WriteInteger, "EnableSuperfetch", 1},
+    {Op::WriteInteger, "EnablePrefetcher", 1},
+};
+constexpr RegistryStep kRemoveRemoteNamespaces[] = {
+    {Op::DeleteKey, "{2227A280-3AEA-1069-A2DE-08002B30309D}"},
+    {Op::DeleteKey, "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}"},
+};
+constexpr RegistryStep kDisableStillImageService[] = {{Op::WriteInteger, "Start", 4}};
+constexpr RegistryStep kAllowSaveSettings[] = {{Op::WriteInteger, "NoSaveSettings", 0}};
+constexpr RegistryStep kDisableNetCrawling[] = {{Op::WriteInteger, "NoNetCrawling", 1}};
+constexpr RegistryStep kEnlargeMftZone[] = {{Op::WriteInteger, "NtfsMftZoneReservation", 3}};
+constexpr RegistryStep kRestoreBootDefrag[] = {
+    {Op::WriteString, "OptimizeComplete", 0, "No"},
+    {Op::WriteString, "Enable", 0, "N"},
+};
+constexpr RegistryStep kRestoreMftZone[] = {{Op::WriteInteger, "NtfsMftZoneReservation", 1}};
+constexpr RegistryStep kRestorePrefetch[] = {
+    {Op::DeleteValue, "EnableSuperfetch"},
+    {Op::WriteInteger, "EnablePrefetcher", 3},
+};
+
+enum Index {
+    iEnableBootDefrag, iEnablePrefetch, iRemoveRemoteNamespaces, iDisableStillImageService,
+    iAllowSaveSettings, iDisableNetCrawling, iEnlargeMftZone, iRestoreBootDefrag, iRestoreMftZone,
+    iRestorePrefetch, kSettingCount
+};
+
+constexpr RegistrySetting kCatalogue[kSettingCount] = {
+    {"EnableBootDefrag", Root::LocalMachine, kBootOptimize, kEnableBootDefrag},
+    {"EnablePrefetch", Root::LocalMachine, kPrefetchParameters, kEnablePrefetch},
+    {"RemoveRemoteNamespaces", Root::LocalMachine, kRemoteNameSpace, kRemoveRemoteNamespaces},
+    {"DisableStillImageService", Root::LocalMachine, kStillImage, kDisableStillImageService},
+    {"AllowSaveSettings", Root::CurrentUser, kExplorerPolicies, kAllowSaveSettings},
+    {"DisableNetCrawling", Root::CurrentUser, kExplorerAdvanced, kDisableNetCrawling},
+    {"EnlargeMftZone", Root::LocalMachine, kFileSystem, kEnlargeMftZone},
+    {"RestoreBootDefrag", Root::LocalMachine, kBootOptimize, kRestoreBootDefrag},
+    {"RestoreMftZone", Root::LocalMachine, kFileSystem, kRestoreMftZone},
+    {"RestorePrefetch", Root::LocalMachine, kPrefetchParameters, kRestorePrefetch},
+};
+
+constexpr Procedure kDefragGroup[] = {{"EnableBootDefrag", &EnableBootDefrag}};
+constexpr Procedure kPrefetchGroup[] = {{"EnablePrefetch", &EnablePrefetch}};
+constexpr Procedure kBootGroup[] = {{"RemoveRemoteNamespaces", &RemoveRemoteNamespaces}};
+constexpr Procedure kCacheGroup[] = {
+    {"DisableStillImageService", &DisableStillImageService},
+    {"AllowSaveSettings", &AllowSaveSettings},
+    {"DisableNetCrawling", &DisableNetCrawling},
+    {"EnlargeMftZone", &EnlargeMftZone},
+};
+constexpr OptionGroup kOptionGroups[] = {
+    {"cDefrag", "Defrag the boot files.", kDefragGroup},
+    {"cPrefetch", "Clean Prefetch.", kPrefetchGroup},
+    {"cBoot", "Optimize boot files.", kBootGroup},
+    {"cCache", "Optimize cache.", kCacheGroup},
+};
+constexpr Procedure kRestoreSet[] = {
+    {"RestoreBootDefrag", &RestoreBootDefrag},
+    {"RestoreMftZone", &RestoreMftZone},
+    {"RestorePrefetch", &RestorePrefetch},
+};
+
+void Perform(TRegistry& reg, const RegistryStep& step)
+{
+    switch (step.operation) {
+    case Op::WriteInteger: reg.WriteInteger(step.name, step.number); break;
+    case Op::WriteString: reg.WriteString(step.name, step.text); break;
+    // A value or subkey that is already gone is what we want; the result does not matter.
+    case Op::DeleteValue: reg.DeleteValue(step.name); break;
+    case Op::DeleteKey: reg.DeleteKey(step.name); break;
+    }
+}
+
+}  // namespace
+
+HKEY RootKeyOf(RegistryRoot root)
+{
+    return root == Root::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+bool ApplySetting(const RegistrySetting& setting)
+{
+    TRegistry reg;
+    reg.SetRootKey(RootKeyOf(setting.root));
+    if (!reg.OpenKey(setting.path, true)) return false;
+    for (const RegistryStep& step : setting.steps) Perform(reg, step);
+    return true;
+}
+
+std::span<const RegistrySetting> RegistryCatalogue() { return kCatalogue; }
+
+bool EnableBootDefrag() { return ApplySetting(kCatalogue[iEnableBootDefrag]); }
+bool EnablePrefetch() { return ApplySetting(kCatalogue[iEnablePrefetch]); }
+bool RemoveRemoteNamespaces() { return ApplySetting(kCatalogue[iRemoveRemoteNamespaces]); }
+bool DisableStillImageService() { return ApplySetting(kCatalogue[iDisableStillImageService]); }
+bool AllowSaveSettings() { return ApplySetting(kCatalogue[iAllowSaveSettings]); }
+bool DisableNetCrawling() { return ApplySetting(kCatalogue[iDisableNetCrawling]); }
+bool EnlargeMftZone() { return ApplySetting(kCatalogue[iEnlargeMftZone]); }
+bool RestoreBootDefrag() { return ApplySetting(kCatalogue[iRestoreBootDefrag]); }
+bool RestoreMftZone() { return ApplySetting(kCatalogue[iRestoreMftZone]); }
+bool RestorePrefetch() { return ApplySetting(kCatalogue[iRestorePrefetch]); }
+
+std::span<const OptionGroup> OptionGroups() { return kOptionGroups; }
+std::span<const Procedure> RestoreSet() { return kRestoreSet; }

@@ -1,0 +1,46 @@
+#pragma once
+#include <windows.h>
+#include <string>
+#include "platform/Exception.h"
+
+// The registry wrapper the procedures work through: one root key, one open key at a time, full
+// access on every open. Writes are lazy: closing a key is a plain RegCloseKey, never a flush.
+// A TRegistry owns its open key and closes it when destroyed.
+class TRegistry {
+public:
+    TRegistry() = default;
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    HKEY RootKey() const { return rootKey_; }
+    // Closes the open key when the root changes; a predefined root is never closed.
+    void SetRootKey(HKEY root);
+    REGSAM Access() const { return access_; }
+    bool LazyWrite() const { return true; }
+    // The open key, or nullptr when none is open.
+    HKEY CurrentKey() const { return currentKey_; }
+
+    // A leading backslash resolves from the root key, anything else from the open key (or the
+    // root when none is open). The path is passed on as it stands otherwise, trailing backslash
+    // included. On success the previously open key is closed; on failure nothing changes.
+    bool OpenKey(const std::string& key, bool canCreate);
+
+    // Both raise ERegistryException naming the value when the registry refuses the write.
+    void WriteInteger(const std::string& name, DWORD value);
+    void WriteString(const std::string& name, const std::string& value);
+
+    bool DeleteValue(const std::string& name);
+    // Deletes the key with everything below it, deepest keys first, the highest index first at
+    // every level. True when the key itself was deleted.
+    bool DeleteKey(const std::string& key);
+
+private:
+    void CloseKey();
+    HKEY BaseKey(bool relative) const;
+    void WriteData(const std::string& name, DWORD type, const BYTE* data, DWORD size);
+
+    HKEY rootKey_ = HKEY_CURRENT_USER;
+    const REGSAM access_ = 0xF003F;  // KEY_ALL_ACCESS
+    HKEY currentKey_ = nullptr;
+};

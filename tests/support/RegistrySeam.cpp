@@ -1,0 +1,480 @@
+#include "support/RegistrySeam.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <stdexcept>
+
+RegistrySeam* RegistrySeam::active_ = nullptr;
+
+namespace {
+
+bool EndsWithNoCase(const std::string& s, const std::string& suffix)
+{
+    if (suffix.size() > s.size()) return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool StartsWithNoCase(const std::string& s, const std::string& prefix)
+{
+    if (prefix.size() > s.size()) return false;
+    return std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+std::string Join(const std::string& base, const char* sub)
+{
+    std::string s = sub ? sub : "";
+    if (!s.empty() && s[0] == '\\') s.erase(0, 1);
+    while (!s.empty() && s.back() == '\\') s.pop_back();
+    if (base == "?") return base;
+    return s.empty() ? base : base + "\\" + s;
+}
+
+const char* RootName(HKEY key)
+{
+    if (key == HKEY_CLASSES_ROOT) return "HKCR";
+    if (key == HKEY_CURRENT_USER) return "HKCU";
+    if (key == HKEY_LOCAL_MACHINE) return "HKLM";
+    if (key == HKEY_USERS) return "HKU";
+    if (key == HKEY_CURRENT_CONFIG) return "HKCC";
+    return nullptr;
+}
+
+RegistrySeam::Call Begin(RegistrySeam::Fn fn, std::string key, std::string name)
+{
+    RegistrySeam::Call c;
+    c.fn = fn;
+    c.key = std::move(key);
+    c.name = std::move(name);
+    return c;
+}
+
+}  // namespace
+
+RegistrySeam::RegistrySeam() : saved_(RegistryApi())
+{
+    if (active_) throw std::logic_error("one RegistrySeam at a time");
+    active_ = this;
+    TRegistryApi& api = RegistryApi();
+    api.CreateKeyEx = &CreateKeyEx;
+    api.OpenKeyEx = &OpenKeyEx;
+    api.SetValueEx = &SetValueEx;
+    api.DeleteValue = &DeleteValue;
+    api.DeleteKey = &DeleteKey;
+    api.EnumKeyEx = &EnumKeyEx;
+    api.QueryInfoKey = &QueryInfoKey;
+    api.CloseKey = &CloseKey;
+}
+
+RegistrySeam::~RegistrySeam()
+{
+    RegistryApi() = saved_;
+    active_ = nullptr;
+}
+
+void RegistrySeam::Refuse(Rule rule) { rules_.push_back(std::move(rule)); }
+
+void RegistrySeam::RefuseWrite(const std::string& valueName, LONG code)
+{
+    Refuse([valueName, code](const Call& c) {
+        return c.fn == Fn::SetValueEx && c.name == valueName ? code : ERROR_SUCCESS;
+    });
+}
+
+void RegistrySeam::RefuseOpensUnder(HKEY root, LONG code)
+{
+    const std::string prefix = RootName(root) ? RootName(root) : "?";
+    Refuse([prefix, code](const Call& c) {
+        if (c.fn != Fn::CreateKeyEx && c.fn != Fn::OpenKeyEx) return LONG(ERROR_SUCCESS);
+        const bool under = c.target == prefix || StartsWithNoCase(c.target, prefix + "\\");
+        return under ? code : LONG(ERROR_SUCCESS);
+    });
+}
+
+void RegistrySeam::RefuseOpenOf(const std::string& name, LONG code)
+{
+    Refuse([name, code](const Call& c) {
+        return c.fn == Fn::OpenKeyEx && c.name == name ? code : ERROR_SUCCESS;
+    });
+}
+
+void RegistrySeam::RefuseQueryInfo(const std::string& pathSuffix, LONG code)
+{
+    Refuse([pathSuffix, code](const Call& c) {
+        return c.fn == Fn::QueryInfoKey && EndsWithNoCase(c.key, pathSuffix) ? code
+                                                                             : ERROR_SUCCESS;
+    });
+}
+
+void RegistrySeam::RefuseEnum(const std::string& pathSuffix, DWORD index, LONG code)
+{
+    Refuse([pathSuffix, index, code](const Call& c) {
+        return c.fn == Fn::EnumKeyEx && c.index == index && EndsWithNoCase(c.key, pathSuffix)
+                   ? code
+                   : ERROR_SUCCESS;
+    });
+}
+
+void RegistrySeam::ClearRules() { rules_.clear(); }
+
+std::vector<RegistrySeam::Call> RegistrySeam::CallsOf(Fn fn) const
+{
+    std::vector<Call> out;
+    for (const Call& c : calls_)
+        if (c.fn == fn) out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> RegistrySeam::Opened() const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if ((c.fn == Fn::CreateKeyEx || c.fn == Fn::OpenKeyEx) && c.result == ERROR_SUCCESS)
+            out.push_back(c.opened);
+    return out;
+}
+
+std::vector<std::string> RegistrySeam::ProcedureOpens() const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls_)
+        if (c.fn == Fn::CreateKeyEx) out.push_back(c.target);
+    return out;
+}
+
+const char* RegistrySeam::Name(Fn fn)
+{
+    switch (fn) {
+    case Fn::CreateKeyEx: return "CreateKeyEx";
+    case Fn::OpenKeyEx: return "OpenKeyEx";
+    case Fn::SetValueEx: return "SetValueEx";
+    case Fn::DeleteValue: return "DeleteValue";
+    case Fn::DeleteKey: return "DeleteKey";
+    case Fn::EnumKeyEx: return "EnumKeyEx";
+    case Fn::QueryInfoKey: return "QueryInfoKey";
+    case Fn::CloseKey: return "CloseKey";
+    }
+    return "?";
+}
+
+std::vector<std::string> RegistrySeam::Trace() const
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls_) {
+        std::string line = std::string(Name(c.fn)) + " " + c.key;
+        if (c.fn == Fn::EnumKeyEx) line += " #" + std::to_string(c.index);
+        if (!c.name.empty()) line += " " + c.name;
+        if (c.result != ERROR_SUCCESS) line += c.refused ? " -> refused" : " -> failed";
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string RegistrySeam::PathOf(HKEY key) const
+{
+    if (const char* root = RootName(key)) return root;
+    for (const Handle& h : handles_)
+        if (h.key == key) return h.path;
+    return "?";
+}
+
+LONG RegistrySeam::Verdict(const Call& call) const
+{
+    for (const Rule& rule : rules_)
+        if (LONG code = rule(call); code != ERROR_SUCCESS) return code;
+    return ERROR_SUCCESS;
+}
+
+RegistrySeam::Call& RegistrySeam::Record(Call call)
+{
+    calls_.push_back(std::move(call));
+    return calls_.back();
+}
+
+void RegistrySeam::Opened(HKEY key, Call& call)
+{
+    call.opened = call.target;
+    handles_.push_back({key, call.opened});
+}
+
+// Each thunk fills in what it knows, asks the rules, then either fails the call untouched
+// (outputs left as the caller initialised them) or passes it on to the saved table.
+
+LSTATUS WINAPI RegistrySeam::CreateKeyEx(HKEY base, LPCSTR sub, DWORD reserved, LPSTR cls,
+                                         DWORD options, REGSAM sam, LPSECURITY_ATTRIBUTES sa,
+                                         PHKEY result, LPDWORD disposition)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::CreateKeyEx, s.PathOf(base), sub ? sub : "");
+    c.access = sam;
+    c.options = options;
+    c.target = Join(c.key, sub);
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.CreateKeyEx(base, sub, reserved, cls, options, sam, sa, result,
+                                        disposition);
+        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
+    }
+    s.Record(std::move(c));
+    return s.calls_.back().result;
+}
+
+LSTATUS WINAPI RegistrySeam::OpenKeyEx(HKEY base, LPCSTR sub, DWORD options, REGSAM sam,
+                                       PHKEY result)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), sub ? sub : "");
+    c.access = sam;
+    c.options = options;
+    c.target = Join(c.key, sub);
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.OpenKeyEx(base, sub, options, sam, result);
+        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
+    }
+    s.Record(std::move(c));
+    return s.calls_.back().result;
+}
+
+LSTATUS WINAPI RegistrySeam::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
+                                        const BYTE* data, DWORD size)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::SetValueEx, s.PathOf(key), name ? name : "");
+    c.type = type;
+    if (data) c.data.assign(data, data + size);
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.SetValueEx(key, name, reserved, type, data, size);
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::DeleteValue(HKEY key, LPCSTR name)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::DeleteValue, s.PathOf(key), name ? name : "");
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.DeleteValue(key, name);
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::DeleteKey(HKEY base, LPCSTR sub)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::DeleteKey, s.PathOf(base), sub ? sub : "");
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.DeleteKey(base, sub);
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::EnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD length,
+                                       LPDWORD reserved, LPSTR cls, LPDWORD clsLength,
+                                       LPFILETIME time)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::EnumKeyEx, s.PathOf(key), "");
+    c.index = index;
+    c.length = length ? *length : 0;
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.EnumKeyEx(key, index, name, length, reserved, cls, clsLength, time);
+        if (c.result == ERROR_SUCCESS && name && length) c.name.assign(name, *length);
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength,
+                                          LPDWORD reserved, LPDWORD subkeys, LPDWORD maxSubkey,
+                                          LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName,
+                                          LPDWORD maxValueData, LPDWORD securityDescriptor,
+                                          LPFILETIME lastWrite)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::QueryInfoKey, s.PathOf(key), "");
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        c.result = s.saved_.QueryInfoKey(key, cls, clsLength, reserved, subkeys, maxSubkey,
+                                         maxClass, values, maxValueName, maxValueData,
+                                         securityDescriptor, lastWrite);
+        if (c.result == ERROR_SUCCESS) {
+            c.subkeys = subkeys ? *subkeys : 0;
+            c.longestSubkey = maxSubkey ? *maxSubkey : 0;
+        }
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::CloseKey(HKEY key)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::CloseKey, s.PathOf(key), "");
+    if (LONG code = s.Verdict(c)) {
+        c.result = code;
+        c.refused = true;
+    } else {
+        auto it = std::find_if(s.handles_.begin(), s.handles_.end(),
+                               [key](const Handle& h) { return h.key == key; });
+        if (it != s.handles_.end())
+            s.handles_.erase(it);
+        else
+            ++s.strayCloses_;
+        c.result = s.saved_.CloseKey(key);
+    }
+    return s.Record(std::move(c)).result;
+}
+
+namespace regtest {
+
+namespace {
+struct Key {
+    HKEY h = nullptr;
+    ~Key()
+    {
+        if (h) ::RegCloseKey(h);
+    }
+};
+}  // namespace
+
+void DeleteTree(HKEY root, const std::string& path)
+{
+    LONG rc = ::RegDeleteTreeA(root, path.c_str());
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyA(root, path.c_str());
+    if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+        throw std::runtime_error("cannot delete " + path + ": " + std::to_string(int(rc)));
+}
+
+void CreateKey(HKEY root, const std::string& path)
+{
+    Key k;
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                          nullptr) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot create " + path);
+}
+
+bool KeyExists(HKEY root, const std::string& path)
+{
+    Key k;
+    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) == ERROR_SUCCESS;
+}
+
+std::vector<BYTE> Dword(DWORD v)
+{
+    return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+}
+
+std::vector<BYTE> Sz(const std::string& s)
+{
+    std::vector<BYTE> out(s.begin(), s.end());
+    out.push_back(0);
+    return out;
+}
+
+Value ReadValue(HKEY root, const std::string& path, const std::string& name)
+{
+    Value v;
+    Key k;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return v;
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExA(k.h, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return v;
+    v.data.resize(size);
+    if (::RegQueryValueExA(k.h, name.c_str(), nullptr, &type, v.data.data(), &size) !=
+        ERROR_SUCCESS)
+        return Value{};
+    v.data.resize(size);
+    v.type = type;
+    return v;
+}
+
+bool ValueExists(HKEY root, const std::string& path, const std::string& name)
+{
+    Key k;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return false;
+    return ::RegQueryValueExA(k.h, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+void WriteValue(HKEY root, const std::string& path, const std::string& name, const Value& v)
+{
+    Key k;
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+                          nullptr) != ERROR_SUCCESS ||
+        ::RegSetValueExA(k.h, name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size())) !=
+            ERROR_SUCCESS)
+        throw std::runtime_error("cannot write " + path + "\\" + name);
+}
+
+std::vector<std::string> Subkeys(HKEY root, const std::string& path)
+{
+    std::vector<std::string> out;
+    Key k;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return out;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD len = sizeof name;
+        if (::RegEnumKeyExA(k.h, i, name, &len, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        out.emplace_back(name, len);
+    }
+    return out;
+}
+
+namespace {
+void Dump(HKEY root, const std::string& path, const std::string& label, std::string& out)
+{
+    Key k;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return;
+    out += "[" + label + "]\n";
+    char name[16384];
+    BYTE data[65536];
+    for (DWORD i = 0;; ++i) {
+        DWORD len = sizeof name, size = sizeof data, type = 0;
+        if (::RegEnumValueA(k.h, i, name, &len, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        out += std::string(name, len) + " type " + std::to_string(type) + " =";
+        for (DWORD b = 0; b < size; ++b) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02x", data[b]);
+            out += hex;
+        }
+        out += "\n";
+    }
+    for (const std::string& sub : Subkeys(root, path))
+        Dump(root, path + "\\" + sub, label + "\\" + sub, out);
+}
+}  // namespace
+
+std::string Snapshot(HKEY root, const std::string& path)
+{
+    std::string out;
+    Dump(root, path, path, out);
+    return out;
+}
+
+}  // namespace regtest
