@@ -121,7 +121,23 @@ void RegistrySeam::RefuseEnum(const std::string& pathSuffix, DWORD index, LONG c
     });
 }
 
+void RegistrySeam::RefuseCallAt(size_t position, LONG code)
+{
+    // Rules see a call before it is recorded, so the log's size is the call's position.
+    Refuse([this, position, code](const Call&) {
+        return calls_.size() == position ? code : LONG(ERROR_SUCCESS);
+    });
+}
+
 void RegistrySeam::ClearRules() { rules_.clear(); }
+
+int RegistrySeam::CloseLeftHandles()
+{
+    const int n = int(handles_.size());
+    for (const Handle& h : handles_) saved_.CloseKey(h.key);
+    handles_.clear();
+    return n;
+}
 
 std::vector<RegistrySeam::Call> RegistrySeam::CallsOf(Fn fn) const
 {
@@ -442,6 +458,25 @@ std::vector<std::string> Subkeys(HKEY root, const std::string& path)
             break;
         out.emplace_back(name, len);
     }
+    return out;
+}
+
+namespace {
+void Collect(HKEY root, const std::string& path, const std::string& prefix,
+             std::vector<std::string>& out)
+{
+    for (const std::string& sub : Subkeys(root, path)) {
+        out.push_back(prefix + sub);
+        Collect(root, path + "\\" + sub, prefix + sub + "\\", out);
+    }
+}
+}  // namespace
+
+std::vector<std::string> KeyTree(HKEY root, const std::string& path)
+{
+    std::vector<std::string> out;
+    Collect(root, path, "", out);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

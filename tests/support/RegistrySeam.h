@@ -63,6 +63,9 @@ public:
     void RefuseQueryInfo(const std::string& pathSuffix = "", LONG code = ERROR_ACCESS_DENIED);
     // RegEnumKeyExA of that index on the key whose full path ends with pathSuffix.
     void RefuseEnum(const std::string& pathSuffix, DWORD index, LONG code = ERROR_ACCESS_DENIED);
+    // The one call that will stand at Calls()[position] (counted since the last ClearLog),
+    // whatever it is: for refusing every call of a recorded sequence in turn.
+    void RefuseCallAt(size_t position, LONG code = ERROR_ACCESS_DENIED);
     void ClearRules();
 
     const std::vector<Call>& Calls() const { return calls_; }
@@ -81,6 +84,9 @@ public:
     int OpenHandles() const { return int(handles_.size()); }
     // RegCloseKey calls on handles the seam never handed out (double closes, stray handles).
     int StrayCloses() const { return strayCloses_; }
+    // Closes, through the real registry, the handles still open (left by a refused RegCloseKey)
+    // and forgets them; returns how many there were.
+    int CloseLeftHandles();
 
     // "HKLM", "HKCU", ... or the path of a handle opened through the seam.
     std::string PathOf(HKEY key) const;
@@ -136,4 +142,6 @@ void WriteValue(HKEY root, const std::string& path, const std::string& name, con
 std::string Snapshot(HKEY root, const std::string& path);
 // Subkey names of a key, in enumeration order.
 std::vector<std::string> Subkeys(HKEY root, const std::string& path);
+// Every key below path, as paths relative to it ("A", "A\\B", ...), sorted.
+std::vector<std::string> KeyTree(HKEY root, const std::string& path);
 }  // namespace regtest
