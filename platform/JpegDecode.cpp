@@ -85,8 +85,14 @@ bool DecodeSteps(Session& s)
     jpeg_create_decompress(&s.cinfo);
     jpeg_mem_src(&s.cinfo, s.data, static_cast<unsigned long>(s.size));
     jpeg_read_header(&s.cinfo, TRUE);
+    // Before start: two-pass quantizing buffers the whole picture there.
+    if (static_cast<unsigned long long>(s.cinfo.image_width) * s.cinfo.image_height > kMaxPixels)
+        Fail(s, "Picture too large");
 
     if (s.output == Output::Palette236) {
+        // Quantize screen colours. Left alone, a CMYK picture would be quantized in ink values
+        // and its palette read as red, green and blue; this way it is refused as in 24 bits.
+        if (s.cinfo.jpeg_color_space != JCS_GRAYSCALE) s.cinfo.out_color_space = JCS_RGB;
         s.cinfo.quantize_colors = TRUE;
         s.cinfo.two_pass_quantize = TRUE;
         s.cinfo.dither_mode = JDITHER_FS;
