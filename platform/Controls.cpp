@@ -2,24 +2,29 @@
 #include "platform/Exception.h"
 #include "platform/Forms.h"
 #include <commctrl.h>
+// Wine's uxtheme.h declares its functions without C linkage for C++.
+extern "C" {
 #include <uxtheme.h>
+}
 #include <algorithm>
 
-std::wstring Widen(const std::string& s)
+WideText Widen(const std::string& s)
 {
     if (s.empty()) return {};
     int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
+    std::u16string w(static_cast<std::size_t>(n), u'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), reinterpret_cast<wchar_t*>(w.data()), n);
+    return WideText(std::move(w));
 }
 
-std::string Narrow(const std::wstring& w)
+std::string Narrow(const wchar_t* w, int length)
 {
-    if (w.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    if (!w || length == 0) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, length, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
     std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, w, length, s.data(), n, nullptr, nullptr);
+    if (length < 0 && !s.empty() && s.back() == '\0') s.pop_back();
     return s;
 }
 
@@ -372,8 +377,10 @@ void TLabel::Paint(HDC dc) const
         if (b) FillRect(dc, &r, b.get());
         SetBkMode(dc, TRANSPARENT);
     }
-    std::wstring text = Widen(caption_);
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+    WideText text = Widen(caption_);
+    // Not clipped: Wine's Tahoma Bold draws a few pixels wider than it measures.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
 }
 
 bool TLabel::SetProperty(const LayoutProperty& p)
@@ -388,10 +395,10 @@ void TLabel::Loaded() { AdjustBounds(); }
 
 void TLabel::SetCaption(const std::string& utf8)
 {
-    Invalidate();
     caption_ = utf8;
     AdjustBounds();
-    Invalidate();
+    // The text may reach past its measured bounds (see Paint): repaint the whole form.
+    if (parent_ && parent_->Handle()) InvalidateRect(parent_->Handle(), nullptr, FALSE);
 }
 
 void TLabel::AdjustBounds()
@@ -399,7 +406,7 @@ void TLabel::AdjustBounds()
     if (!autoSize_) return;
     WindowDc screen(nullptr);
     SelectGuard sf(screen.get(), font_.Handle());
-    std::wstring text = Widen(caption_);
+    WideText text = Widen(caption_);
     RECT r{0, 0, 0, 0};
     if (text.empty()) {
         TEXTMETRICW tm{};

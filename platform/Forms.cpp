@@ -1,7 +1,6 @@
 #include "platform/Forms.h"
 #include <commctrl.h>
 #include <algorithm>
-#include <cwchar>
 #include <map>
 
 TApplication Application;
@@ -22,7 +21,7 @@ std::string Upper(std::string s)
 TForm* FormFromHandle(HWND hwnd)
 {
     wchar_t cls[32];
-    if (!hwnd || !GetClassNameW(hwnd, cls, 32) || std::wcscmp(cls, kFormClass) != 0) return nullptr;
+    if (!hwnd || !GetClassNameW(hwnd, cls, 32) || lstrcmpW(cls, kFormClass) != 0) return nullptr;
     return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
@@ -746,7 +745,7 @@ void EnsureTahoma()
     WindowDc dc(nullptr);
     LOGFONTW lf{};
     lf.lfCharSet = DEFAULT_CHARSET;
-    std::wcscpy(lf.lfFaceName, L"Tahoma");
+    lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
     bool found = false;
     struct Enum {
         static int CALLBACK Proc(const LOGFONTW* f, const TEXTMETRICW*, DWORD, LPARAM lp)
