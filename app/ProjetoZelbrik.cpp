@@ -1,10 +1,16 @@
 #include "platform/Forms.h"
+#if __has_include("platform/JPEGImage.h")
+#include "platform/JPEGImage.h"
+#else
+#include "platform/PictureStub.h"  // TEMPORARY until the JPEG class lands
+#endif
 #include "ui/pQuarvineZELBRIK.h"
 
-// The class library's units (application, screen, picture classes with TJPEGImage) have started
-// before WinMain runs; the main window's banner needs the JPEG class registered by then.
+// The application and screen objects exist before WinMain runs. The JPEG class must be registered
+// before the main window is created: the window's banner is a JPEG picture.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    RegisterJPEGImage();
     Application.Initialize();
     Application.SetTitle("Quarvine Zelbrik!");
     Application.CreateForm(wndQuarvine);

@@ -2,6 +2,7 @@
 #include "platform/Handles.h"
 #include "platform/Exception.h"
 #include "platform/Picture.h"
+#include "platform/PictureStub.h"
 #include <map>
 
 namespace {
@@ -30,23 +31,37 @@ public:
     }
     int Width() const override { return w_; }
     int Height() const override { return h_; }
+    // Roughly what the banner shows: the gradient, a blue title block, the grey bar and cross.
     void Draw(HDC dc, int x, int y) const override
     {
-        HBRUSH b = CreateSolidBrush(RGB(245, 253, 240));
-        RECT r{x, y, x + w_, y + h_};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
+        for (int row = 0; row < h_; ++row) {
+            int k = h_ > 1 ? row * 1000 / (h_ - 1) : 0;
+            COLORREF c = RGB(250 - 11 * k / 1000, 255 - 3 * k / 1000, 249 - 17 * k / 1000);
+            Fill(dc, x, y + row, x + w_, y + row + 1, c);
+        }
+        for (int col = 7; col <= 190; col += 12) Fill(dc, x + col, y + 5, x + col + 7, y + 27, RGB(62, 118, 192));
+        Fill(dc, x + 353, y + 19, x + 358, y + 22, RGB(152, 153, 152));
+        for (int i = 0; i < 11; ++i) {
+            Fill(dc, x + 372 + i, y + 12 + i, x + 373 + i, y + 14 + i, RGB(152, 153, 152));
+            Fill(dc, x + 382 - i, y + 12 + i, x + 383 - i, y + 14 + i, RGB(152, 153, 152));
+        }
+    }
+    static void Fill(HDC dc, int l, int t, int r, int b, COLORREF c)
+    {
+        HBRUSH br = CreateSolidBrush(c);
+        RECT rc{l, t, r, b};
+        FillRect(dc, &rc, br);
+        DeleteObject(br);
     }
 
 private:
     int w_ = 0, h_ = 0;
 };
-struct RegisterStub {
-    RegisterStub()
-    {
-        RegisterPictureClass("TJPEGImage", {"jpeg", "jpg"}, [] { return std::unique_ptr<TGraphic>(new StubJpeg); });
-    }
-} registerStub;
+}
+
+void RegisterJPEGImage()
+{
+    RegisterPictureClass("TJPEGImage", {"jpeg", "jpg"}, [] { return std::unique_ptr<TGraphic>(new StubJpeg); });
 }
 
 void RegisterPictureClass(const std::string& c, const std::vector<std::string>& e, TGraphicFactory f)
