@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/Runtime.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <map>
@@ -453,7 +454,7 @@ void TForm::Release() { PostMessageW(hwnd_.get(), WM_QZ_RELEASE, 0, 0); }
 
 // ---- TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) { InstallUnhandledErrorReport(); }
 
 TApplication::~TApplication()
 {
