@@ -344,8 +344,17 @@ bool TImage::SetProperty(const LayoutProperty& p)
 {
     if (p.name == "AutoSize") autoSize_ = LayoutBool(p);
     else if (p.name == "Picture.Resource") {
-        std::vector<std::uint8_t> stream = LoadRcData(LayoutString(p));
-        picture_.LoadFromStream(stream.data(), stream.size());
+        // A picture that cannot be read is an error of the layout: say where, keep the kind.
+        const std::string where = "Error reading layout, line " + std::to_string(p.line) + ": picture of " +
+                                  Name() + ": ";
+        try {
+            std::vector<std::uint8_t> stream = LoadRcData(LayoutString(p));
+            picture_.LoadFromStream(stream.data(), stream.size());
+        } catch (const EInvalidGraphic& e) {
+            throw EInvalidGraphic(where + e.Message());
+        } catch (const EReadError& e) {
+            throw EReadError(where + e.Message());
+        }
     } else if (p.name == "Transparent" || p.name == "Stretch" || p.name == "Center") {
         if (LayoutBool(p)) LayoutFail(p, "not supported");
     } else {

@@ -191,8 +191,20 @@ void Need(const LayoutProperty& p, LayoutValue::Kind k)
 
 LayoutNode ParseLayout(const std::string& text) { return Parser(text).Document(); }
 
+namespace {
+TResourceReader& ResourceReader()
+{
+    static TResourceReader reader;
+    return reader;
+}
+}  // namespace
+
+void SetResourceReader(TResourceReader reader) { ResourceReader() = std::move(reader); }
+
 std::vector<std::uint8_t> LoadRcData(const std::string& name)
 {
+    if (ResourceReader())
+        if (std::optional<std::vector<std::uint8_t>> bytes = ResourceReader()(name)) return *bytes;
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC res = FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
     HGLOBAL loaded = res ? LoadResource(module, res) : nullptr;

@@ -1,0 +1,212 @@
+// The main window built from damaged copies of its stored layout and banner: every damage is a
+// clear error from the loader (what and, for the layout text, which line), the form variable is
+// left clear, and nothing the half-built form made stays behind.
+#include "support/gtest.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include "platform/Exception.h"
+#include "platform/Forms.h"
+#include "platform/Layout.h"
+#include "support/Pictures.h"
+#include "support/ProcessObjects.h"
+#include "support/UiDriver.h"
+#include "ui/pQuarvineZELBRIK.h"
+
+using testpics::Bytes;
+
+namespace {
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+Bytes Raw(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The first occurrence of `from` replaced; the case fails if there is none.
+std::string Replace(std::string s, const std::string& from, const std::string& to)
+{
+    const size_t at = s.find(from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "layout has no " << from;
+        return s;
+    }
+    return s.replace(at, from.size(), to);
+}
+
+// 1-based line of the first occurrence of `what`.
+int LineOf(const std::string& s, const std::string& what)
+{
+    const size_t at = s.find(what);
+    return at == std::string::npos ? -1 : 1 + int(std::count(s.begin(), s.begin() + at, '\n'));
+}
+
+// The window's resources as the loader will see them: damaged ones stand in for the real.
+class Resources {
+public:
+    Resources()
+    {
+        layout = Text(LoadRcData("TWNDQUARVINE"));
+        banner = LoadRcData("BANNER");
+    }
+    std::string layout;
+    Bytes banner;
+};
+
+// Builds the main window with these resources in place of the program's; returns the error.
+struct Outcome {
+    bool raised = false;
+    std::string kind;  // EReadError, EInvalidGraphic, ...
+    std::string message;
+};
+
+Outcome BuildMainWindow(const std::map<std::string, Bytes>& replaced)
+{
+    SetResourceReader([&replaced](const std::string& name) -> std::optional<Bytes> {
+        auto it = replaced.find(name);
+        if (it == replaced.end()) return std::nullopt;
+        return it->second;
+    });
+    Outcome o;
+    TwndQuarvine* window = nullptr;
+    try {
+        Application.CreateForm(window);
+    } catch (const EReadError& e) {
+        o = {true, "EReadError", e.Message()};
+    } catch (const EInvalidGraphic& e) {
+        o = {true, "EInvalidGraphic", e.Message()};
+    } catch (const Exception& e) {
+        o = {true, "Exception", e.Message()};
+    }
+    SetResourceReader(nullptr);
+    EXPECT_EQ(nullptr, window) << "the variable of a form that failed to load";
+    delete window;
+    return o;
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM counter)
+{
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int ThreadWindows()
+{
+    int n = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountWindow, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+class DamagedLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ui::StartApplication(); }
+    Resources res;
+};
+
+TEST_F(DamagedLayout, EachDamageIsAClearErrorAndLeavesNothingBehind)
+{
+    const std::string& L = res.layout;
+    ASSERT_FALSE(L.empty());
+    ASSERT_FALSE(res.banner.empty());
+    const Bytes jpeg = testpics::BannerJpeg();
+
+    struct Case {
+        const char* what;
+        std::map<std::string, Bytes> replaced;
+        const char* kind;
+        std::vector<std::string> messageParts;
+    };
+    auto layout = [](const std::string& text) { return std::map<std::string, Bytes>{{"TWNDQUARVINE", Raw(text)}}; };
+    auto banner = [&](const Bytes& stream) {
+        return std::map<std::string, Bytes>{{"BANNER", stream}};
+    };
+    auto line = [&](const std::string& what) { return "line " + std::to_string(LineOf(L, what)); };
+    const std::string picture = "Error reading layout, " + line("Picture.Resource") + ": picture of fundo: ";
+    Bytes corruptJpeg = jpeg;
+    for (size_t i = corruptJpeg.size() / 3; i < corruptJpeg.size() / 3 + 64; ++i) corruptJpeg[i] = 0xFF;
+
+    const Case cases[] = {
+        {"unknown class", layout(Replace(L, "btnOtimizar: TButton", "btnOtimizar: TBxtton")), "EReadError",
+         {line("btnOtimizar: TButton"), "class TBxtton not found"}},
+        {"unknown property", layout(Replace(L, "Caption = 'Optimize...'", "Captoin = 'Optimize...'")),
+         "EReadError", {line("Caption = 'Optimize...'"), "Captoin"}},
+        {"unknown handler", layout(Replace(L, "OnClick = btnOtimizarClick", "OnClick = btnOtimizarKlick")),
+         "EReadError", {line("OnClick = btnOtimizarClick"), "btnOtimizarKlick"}},
+        {"event the class does not have", layout(Replace(L, "OnClick = btnOtimizarClick", "OnTimer = btnOtimizarClick")),
+         "EReadError", {line("OnClick = btnOtimizarClick"), "OnTimer"}},
+        {"string for a number", layout(Replace(L, "Caption = 'Optimize...'", "Left = 'Optimize...'")),
+         "EReadError", {line("Caption = 'Optimize...'"), "Left"}},
+        {"number out of range", layout(Replace(L, "Caption = 'Optimize...'", "Left = 99999999999")),
+         "EReadError", {line("Caption = 'Optimize...'"), "range"}},
+        {"unterminated string", layout(Replace(L, "'Optimize...'", "'Optimize...")), "EReadError",
+         {line("'Optimize...'"), "unterminated string"}},
+        {"a component missing", layout(Replace(L, "object cBoot: TCheckBox", "object cBooty: TCheckBox")),
+         "EReadError", {"cBoot", "not found"}},
+        {"a component twice", layout(Replace(L, "object cBoot: TCheckBox", "object cCache: TCheckBox")),
+         "EReadError", {line("object cCache: TCheckBox"), "a component named cCache already exists"}},
+        {"the last end missing", layout(L.substr(0, L.rfind("end"))), "EReadError", {"'end' expected"}},
+        {"cut in half", layout(L.substr(0, L.size() / 2)), "EReadError", {"Error reading layout, line"}},
+        {"empty", layout(""), "EReadError", {"Error reading layout, line 1"}},
+        {"not text at all", layout(std::string("\x00\xff\x13\x37garbage", 11)), "EReadError",
+         {"Error reading layout, line 1"}},
+        {"text after the end", layout(L + "\nobject Extra: TLabel\nend\n"), "EReadError", {"after the last 'end'"}},
+        {"another form's layout", layout(Replace(L, "wndQuarvine: TwndQuarvine", "Form2: TForm2")), "EReadError",
+         {"TForm2"}},
+        {"banner resource missing", layout(Replace(L, "Picture.Resource = 'BANNER'", "Picture.Resource = 'BANNERX'")),
+         "EReadError", {picture, "Resource BANNERX not found"}},
+        {"banner stream cut", banner(Bytes(res.banner.begin(), res.banner.begin() + 40)), "EReadError",
+         {picture, "Truncated picture stream"}},
+        {"banner of an unknown class", banner(testpics::MakeStream("TBogusImage", jpeg)), "EInvalidGraphic",
+         {picture, "Unknown picture class \"TBogusImage\""}},
+        {"banner JPEG cut", banner(testpics::MakeStream("TJPEGImage", Bytes(jpeg.begin(), jpeg.begin() + 900))),
+         "EInvalidGraphic", {picture, "Damaged picture data"}},
+        {"banner JPEG corrupt", banner(testpics::MakeStream("TJPEGImage", corruptJpeg)), "EInvalidGraphic",
+         {"Damaged picture data"}},
+    };
+
+    // A failing load first: whatever the first form creation sets up for good (fonts, classes)
+    // is not counted as left behind.
+    BuildMainWindow(cases[0].replaced);
+    const int windowsBefore = ThreadWindows();
+    const procobjects::Counts before = procobjects::Take();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = BuildMainWindow(c.replaced);
+        ASSERT_TRUE(o.raised) << "the damaged window loaded";
+        std::printf("%-32s %s: %s\n", c.what, o.kind.c_str(), o.message.c_str());
+        EXPECT_EQ(c.kind, o.kind) << o.message;
+        for (const std::string& part : c.messageParts) EXPECT_THAT(o.message, ::testing::HasSubstr(part));
+        EXPECT_EQ(windowsBefore, ThreadWindows()) << "a window of the failed form is left";
+        EXPECT_EQ(nullptr, Application.MainForm());
+    }
+    EXPECT_EQ(before, procobjects::Take()) << "the failed loads left objects behind";
+}
+
+// Cut anywhere, the layout is refused with the line it broke on; never a crash.
+TEST_F(DamagedLayout, CutAtEveryLineIsRefused)
+{
+    const std::string& L = res.layout;
+    int cuts = 0;
+    const size_t lastEnd = L.rfind("end");
+    for (size_t at = L.find('\n'); at < lastEnd; at = L.find('\n', at + 1)) {
+        const std::string cut = L.substr(0, at + 1);
+        const Outcome o = BuildMainWindow({{"TWNDQUARVINE", Raw(cut)}});
+        ++cuts;
+        EXPECT_TRUE(o.raised) << "cut after line " << std::count(cut.begin(), cut.end(), '\n');
+        EXPECT_EQ("EReadError", o.kind) << o.message;
+        EXPECT_THAT(o.message, ::testing::StartsWith("Error reading layout, line ")) << o.message;
+    }
+    EXPECT_GT(cuts, 100);
+}
+
+// And with the real resources the window loads: the cases above failed for their damage alone.
+TEST_F(DamagedLayout, TheRealLayoutStillLoads)
+{
+    TwndQuarvine* window = nullptr;
+    SetResourceReader([](const std::string&) -> std::optional<Bytes> { return std::nullopt; });
+    ASSERT_NO_THROW(Application.CreateForm(window));
+    SetResourceReader(nullptr);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(393, window->fundo->Width());
+    delete window;
+}
+
+}  // namespace
