@@ -9,14 +9,6 @@
 
 namespace {
 
-std::wstring Widen(const std::string& utf8)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring w(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
-    return w;
-}
-
 // The title the error is reported under: the application's, else the program file's name.
 std::string ReportTitle()
 {
@@ -41,19 +33,17 @@ std::string ReportTitle()
     }
     const std::string text = TApplication::ErrorBoxText(message);
     const std::string title = ReportTitle();
-    // The box only where a window can be made at all: without a display Wine's message box
-    // corrupts the heap, and the reason is worth saying.
-    HWND probe = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                 nullptr, nullptr);
-    std::fprintf(stderr, "%s: %s%s\n", title.c_str(), text.c_str(),
-                 probe ? "" : " No window can be shown: there is no display.");
-    std::fflush(stderr);
-    if (probe) {
-        DestroyWindow(probe);
-        // No owner: the application window may be what could not be made.
-        MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
-                    MB_OK | MB_ICONSTOP | MB_TASKMODAL | MB_SETFOREGROUND);
+    // Standard error only, for now: a message box opened here, after the failed main window
+    // was destroyed, has been seen to corrupt the heap under Wine 8 and abort the process.
+    // Whether windows could be shown at all says what was wrong when nothing could be made.
+    HWND owner = nullptr;
+    try {
+        owner = Application.Handle();
+    } catch (...) {
     }
+    std::fprintf(stderr, "%s: %s%s\n", title.c_str(), text.c_str(),
+                 owner ? "" : " No window can be shown: there is no display.");
+    std::fflush(stderr);
     // Nothing is saved and nothing more may run: no destructors, no second report.
     TerminateProcess(GetCurrentProcess(), kUnhandledErrorExitCode);
     std::_Exit(kUnhandledErrorExitCode);

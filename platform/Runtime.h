@@ -1,9 +1,8 @@
 #pragma once
 
 // The run-time's last word on an error that nothing handled (one raised while the program
-// starts, before the event loop can report it): the message goes to the standard error stream
-// and, where a window can be shown, into an error box like the application's; then the process
-// ends with exit code 1. Without this an unhandled error would abort the process with no more
+// starts, before the event loop can report it): the message goes to the standard error stream,
+// then the process ends with exit code 1. Without this an unhandled error would abort the process with no more
 // than the C++ library's own line. Installed once, when the application object is made.
 void InstallUnhandledErrorReport();
 

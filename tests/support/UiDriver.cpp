@@ -6,7 +6,12 @@
 #else
 #include "platform/JPEGImage.h"
 #endif
+#include <dirent.h>
+#include <signal.h>
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace ui {
@@ -194,18 +199,19 @@ bool Near(COLORREF a, COLORREF b, int t)
            std::abs(GetBValue(a) - GetBValue(b)) <= t;
 }
 
-std::vector<HWND> FindMessageBoxes()
+std::vector<HWND> FindMessageBoxes(DWORD processId)
 {
     struct Ctx {
+        DWORD pid;
         std::vector<HWND> found;
-    } ctx;
+    } ctx{processId ? processId : GetCurrentProcessId(), {}};
     struct Enum {
         static BOOL CALLBACK Proc(HWND h, LPARAM lp)
         {
+            auto* c = reinterpret_cast<Ctx*>(lp);
             DWORD pid = 0;
             GetWindowThreadProcessId(h, &pid);
-            if (pid == GetCurrentProcessId() && IsWindowVisible(h) && ClassOf(h) == "#32770")
-                reinterpret_cast<Ctx*>(lp)->found.push_back(h);
+            if (pid == c->pid && IsWindowVisible(h) && ClassOf(h) == "#32770") c->found.push_back(h);
             return TRUE;
         }
     };
@@ -342,10 +348,13 @@ std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)
     return ctx.found;
 }
 
-Program::Program(int showCommand)
+Program::Program(int showCommand, const std::string& exeUnixPath, const std::string& arguments)
 {
-    std::string exe = testenv::ToWinePath(testenv::BuildDir() + "/ProjetoZelbrik.exe.so");
+    std::string exe = testenv::ToWinePath(exeUnixPath.empty() ? testenv::BuildDir() + "/ProjetoZelbrik.exe.so"
+                                                              : exeUnixPath);
     std::string cmd = "\"" + exe + "\"";
+    if (!arguments.empty()) cmd += " " + arguments;
+    commandLine_ = exe + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -375,6 +384,32 @@ HWND Program::WaitForWindow(int timeoutMs)
         Sleep(20);
     } while (static_cast<int>(end - GetTickCount()) > 0);
     return nullptr;
+}
+
+int Program::UnixPid() const
+{
+    // Wine shows a process's Windows command line as its Unix one, the parts NUL-separated.
+    int found = -1;
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    while (dirent* e = readdir(proc)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::ifstream file(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (line == commandLine_) found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+bool Program::Kill()
+{
+    const int unixPid = UnixPid();
+    if (unixPid <= 0 || ::kill(unixPid, SIGKILL) != 0) return false;
+    return WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0;
 }
 
 int Program::WaitForExit(int timeoutMs)

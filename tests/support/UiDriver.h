@@ -61,8 +61,8 @@ struct BoxInfo {
     std::vector<std::string> buttons;
 };
 
-// Visible message boxes of this process, topmost first.
-std::vector<HWND> FindMessageBoxes();
+// Visible message boxes of a process (0 = this one), topmost first.
+std::vector<HWND> FindMessageBoxes(DWORD pid = 0);
 BoxInfo ReadMessageBox(HWND box);
 // Presses a key in a box: posts it to the box's focused control (works from any thread).
 void PressKeyInBox(HWND box, WORD vk);
@@ -92,11 +92,19 @@ std::vector<HWND> VisibleWindowsOfProcess(DWORD pid);
 // The program under test started as its own process (build/ProjetoZelbrik.exe.so through Wine).
 class Program {
 public:
-    // Starts it with the given show command (SW_SHOWNORMAL for a plain start).
-    explicit Program(int showCommand = SW_SHOWNORMAL);
+    // Starts it with the given show command (SW_SHOWNORMAL for a plain start). `exeUnixPath`
+    // names another build of it (a damaged copy, say); `arguments` follow the program's name on
+    // its command line, which the program ignores but which tells instances apart (UnixPid).
+    explicit Program(int showCommand = SW_SHOWNORMAL, const std::string& exeUnixPath = "",
+                     const std::string& arguments = "");
     ~Program();  // ends it if still running
     bool Started() const { return process_ != nullptr; }
     DWORD Pid() const { return pid_; }
+    // The process's id on the Unix side, found by its command line (so start instances with
+    // distinct arguments); -1 when not found.
+    int UnixPid() const;
+    // Ends it the hardest way, SIGKILL of its Unix process, and waits until Wine has seen it go.
+    bool Kill();
     // Waits up to timeoutMs for its first visible window.
     HWND WaitForWindow(int timeoutMs);
     // Waits for the exit; returns the exit code, or -1 on timeout.
@@ -105,6 +113,7 @@ public:
 private:
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
+    std::string commandLine_;
 };
 
 }

@@ -1,0 +1,210 @@
+// The real program, as its own processes: two instances optimizing at once leave the registry as
+// one run does; a run killed with SIGKILL leaves every value old or new and the next start works.
+#include "support/gtest.h"
+
+#include "support/ExpectedSettings.h"
+#include "support/RegistrySeam.h"
+#include "support/TestEnv.h"
+#include "support/UiDriver.h"
+#include <commctrl.h>
+
+using namespace expectedsettings;
+
+namespace {
+
+std::string ClassOf(HWND h)
+{
+    char name[64] = "";
+    GetClassNameA(h, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND h)
+{
+    char text[256] = "";
+    GetWindowTextA(h, text, sizeof text);
+    return text;
+}
+
+// The controls of a main window of another process that a run shows itself in.
+struct RunControls {
+    HWND form = nullptr, optimize = nullptr, backup = nullptr, progress = nullptr;
+
+    explicit RunControls(HWND window) : form(window)
+    {
+        for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (ClassOf(c) == "msctls_progress32") progress = c;
+            else if (TextOf(c) == "Optimize...") optimize = c;
+            else if (TextOf(c) == "Backup...") backup = c;
+        }
+    }
+    bool Complete() const { return optimize && backup && progress; }
+    bool Idle() const { return IsWindowEnabled(optimize) && IsWindowEnabled(backup); }
+    int Position() const { return int(SendMessageA(progress, PBM_GETPOS, 0, 0)); }
+    // As a click would: the button tells its form it was pressed.
+    void PressOptimize() const { PostMessageA(optimize, BM_CLICK, 0, 0); }
+};
+
+// A started program with its window, ready to be driven.
+struct Instance {
+    explicit Instance(const std::string& tag) : program(SW_SHOWNORMAL, "", tag) {}
+    bool Ready(int timeoutMs = 15000)
+    {
+        if (!program.Started()) return false;
+        HWND w = program.WaitForWindow(timeoutMs);
+        if (!w) return false;
+        controls = RunControls(w);
+        return controls.Complete();
+    }
+    ui::Program program;
+    RunControls controls{nullptr};
+};
+
+// Runs until all are idle at 100 again, failing on any error box; false on timeout.
+bool WaitForRunsToEnd(std::vector<Instance*> instances, int timeoutMs, std::string& boxes)
+{
+    const DWORD end = GetTickCount() + DWORD(timeoutMs);
+    for (;;) {
+        bool done = true;
+        for (Instance* i : instances) {
+            for (HWND box : ui::FindMessageBoxes(i->program.Pid()))
+                boxes += ui::ReadMessageBox(box).text + "\n";
+            done = done && i->controls.Idle() && i->controls.Position() == 100;
+        }
+        if (done || !boxes.empty()) return done;
+        if (int(end - GetTickCount()) <= 0) return false;
+        Sleep(20);
+    }
+}
+
+// True once the run has taken the buttons; false if pressing did not start one (a build
+// without the optimization run).
+bool RunStarted(const Instance& i)
+{
+    for (int t = 0; t < 100; ++t) {
+        if (!IsWindowEnabled(i.controls.optimize)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+void PlantNameSpaces()
+{
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
+    for (const std::string& g : {kGuid1, kGuid2})
+        for (const char* k : {"\\A\\A1", "\\A\\A2", "\\B"})
+            regtest::CreateKey(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + g + k);
+    regtest::CreateKey(HKEY_LOCAL_MACHINE, kNameSpace + "\\{Other}");
+}
+
+// Every value the program writes holds its old value, and both namespaces have subtrees.
+void PlantOldState()
+{
+    for (const Expected& p : Procedures())
+        if (!p.effects.empty()) PlantSentinels(p);
+    PlantNameSpaces();
+}
+
+// Everything the program touches, comparable.
+std::string SnapshotOfAll()
+{
+    std::string all;
+    for (const Expected& p : Procedures()) all += regtest::Snapshot(p.root, KeyPath(p));
+    return all + regtest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace);
+}
+
+// The tweak procedures, the ones a run calls.
+bool IsTweak(const Expected& p) { return std::string(p.name).rfind("Restore", 0) != 0; }
+
+// Both instances press "Optimize..." together, three times over: the registry ends exactly as
+// after one run from the same start, and neither shows an error.
+TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
+{
+    PlantOldState();
+    std::string oneRun;
+    {
+        Instance one("one");
+        ASSERT_TRUE(one.Ready());
+        one.controls.PressOptimize();
+        if (!RunStarted(one)) GTEST_SKIP() << "this build has no optimization run";
+        std::string boxes;
+        ASSERT_TRUE(WaitForRunsToEnd({&one}, 10000, boxes)) << boxes;
+        EXPECT_EQ("", boxes);
+        oneRun = SnapshotOfAll();
+    }
+    EXPECT_THAT(oneRun, ::testing::Not(::testing::HasSubstr(kGuid1)));
+
+    PlantOldState();
+    Instance a("first"), b("second");
+    ASSERT_TRUE(a.Ready());
+    ASSERT_TRUE(b.Ready());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        PlantNameSpaces();  // something to delete each time, from both at once
+        a.controls.PressOptimize();
+        b.controls.PressOptimize();
+        ASSERT_TRUE(RunStarted(a));
+        ASSERT_TRUE(RunStarted(b));
+        std::string boxes;
+        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, 10000, boxes)) << "runs did not end";
+        EXPECT_EQ("", boxes) << "an error box";
+    }
+    EXPECT_EQ(oneRun, SnapshotOfAll());
+}
+
+// Killed at moments before, between and during ticks: each value is its old one or its new one,
+// byte for byte, and the program starts and runs again afterwards.
+TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
+{
+    const int moments[] = {300, 520, 760, 1010, 1500, 1980};  // ms after pressing "Optimize..."
+    int kills = 0, reachedNew = 0;
+    for (int moment : moments) {
+        SCOPED_TRACE("killed " + std::to_string(moment) + " ms after the press");
+        PlantOldState();
+        Instance victim("victim-" + std::to_string(moment));
+        ASSERT_TRUE(victim.Ready());
+        victim.controls.PressOptimize();
+        if (!RunStarted(victim)) GTEST_SKIP() << "this build has no optimization run";
+        Sleep(DWORD(moment));
+        ASSERT_TRUE(victim.program.Kill()) << "SIGKILL failed";
+        ++kills;
+
+        for (const Expected& p : Procedures()) {
+            if (!IsTweak(p)) continue;
+            for (const Effect& e : p.effects) {
+                const Value v = regtest::ReadValue(p.root, KeyPath(p), e.value);
+                const bool old = v == Sentinel(e), now = v == e.after;
+                EXPECT_TRUE(old || now) << p.name << " " << e.value << ": type " << v.type << ", "
+                                        << v.data.size() << " bytes";
+                reachedNew += now;
+            }
+        }
+        // The namespaces are whole, gone, or on their way: any key left still has its parent.
+        EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\{Other}"));
+
+        // The next start works: its window comes up ready for a run.
+        Instance next("after-" + std::to_string(moment));
+        ASSERT_TRUE(next.Ready()) << "no window after the kill";
+        EXPECT_TRUE(next.controls.Idle());
+        EXPECT_EQ(0, next.controls.Position());
+        EXPECT_TRUE(ui::FindMessageBoxes(next.program.Pid()).empty());
+    }
+    EXPECT_EQ(int(std::size(moments)), kills);
+    EXPECT_GT(reachedNew, 0) << "no kill came after the first tick";
+
+    // And a whole run after all that writes every new value.
+    Instance last("last");
+    ASSERT_TRUE(last.Ready());
+    last.controls.PressOptimize();
+    ASSERT_TRUE(RunStarted(last));
+    std::string boxes;
+    ASSERT_TRUE(WaitForRunsToEnd({&last}, 10000, boxes)) << boxes;
+    for (const Expected& p : Procedures()) {
+        if (!IsTweak(p)) continue;
+        for (const Effect& e : p.effects)
+            EXPECT_EQ(e.after, regtest::ReadValue(p.root, KeyPath(p), e.value)) << e.value;
+    }
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1));
+}
+
+}  // namespace
