@@ -424,6 +424,12 @@ TEST_F(RunTest, RefusedMachineKeysWriteTheUserSettingsAndEndPartly)
     Optimize();
     for (int i = 0; i < 4; ++i) Tick();
     ExpectIdle(kPartly, 100);
+    // The longer status still reads in full inside the panel.
+    EXPECT_LE(W().txtStatus->Left() + W().txtStatus->Width(), W().ClientWidth() - 2);
+    if (const char* shot = getenv("QZ_SHOT")) {  // a picture of the end, to look at by hand
+        ui::Pump(100);
+        ui::Capture(W().Handle()).SaveBmp(shot);
+    }
     EXPECT_EQ(28u, seam->ProcedureOpens().size()) << "every procedure still asked for its key";
     for (const WrittenValue& v : TweakValues()) {
         const bool user = v.root == HKEY_CURRENT_USER;
