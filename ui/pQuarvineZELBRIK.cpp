@@ -24,9 +24,14 @@ void TwndQuarvine::minimizarClick(TObject*) { Application.Minimize(); }
 // Ends the program at once, without closing the window first: nothing is saved, nothing is asked.
 void TwndQuarvine::fecharClick(TObject*) { Application.Terminate(); }
 
-// The optimization run (engine/) fills these two.
-void TwndQuarvine::btnOtimizarClick(TObject*) {}
-void TwndQuarvine::Timer1Timer(TObject*) {}
+RunControls TwndQuarvine::RunControlsOf()
+{
+    return {*txtStatus, *ProgressBar1, *btnOtimizar, *btnBackup, *Timer1, Screen,
+            {{"cDefrag", cDefrag}, {"cPrefetch", cPrefetch}, {"cBoot", cBoot}, {"cCache", cCache}}};
+}
+
+void TwndQuarvine::btnOtimizarClick(TObject*) { run_.Start(RunControlsOf()); }
+void TwndQuarvine::Timer1Timer(TObject*) { run_.Tick(RunControlsOf()); }
 
 // The dialogs' units wire these two.
 void TwndQuarvine::Label2Click(TObject*) {}
