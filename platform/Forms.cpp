@@ -105,9 +105,15 @@ void TForm::LoadLayout(const std::string& resource, const std::vector<FieldBindi
                        const std::vector<Handler>& handlers)
 {
     std::vector<std::uint8_t> bytes = LoadRcData(resource);
-    LayoutNode root = ParseLayout(std::string(bytes.begin(), bytes.end()));
-    if (Upper(root.className) != Upper(resource))
-        throw EReadError("Layout " + resource + " describes " + root.className);
+    LoadLayoutText(std::string(bytes.begin(), bytes.end()), resource, fields, handlers);
+}
+
+void TForm::LoadLayoutText(const std::string& text, const std::string& className,
+                           const std::vector<FieldBinding>& fields, const std::vector<Handler>& handlers)
+{
+    LayoutNode root = ParseLayout(text);
+    if (Upper(root.className) != Upper(className))
+        throw EReadError("Layout of " + className + " describes " + root.className);
     SetName(root.name);
 
     auto bindEvent = [&](TComponent* target, const LayoutProperty& p) {
