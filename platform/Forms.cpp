@@ -557,10 +557,16 @@ void TApplication::Run()
 {
     if (mainForm_) {
         int show = StartShowCommand();
-        ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-        mainForm_->Show();
-        if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
-        if (show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE) Minimize();
+        if (show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE) {
+            // A minimized start: the taskbar button only; the main form shows on restore.
+            ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
+            if (!IsIconic(Handle())) ShowWindow(Handle(), SW_MINIMIZE);
+            hiddenByMinimize_ = {mainForm_->Handle()};
+        } else {
+            ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+            mainForm_->Show();
+            if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
+        }
     }
     while (!terminated_) HandleMessage();
     // The application destroys the windows it owns.
@@ -630,8 +636,10 @@ void TApplication::Restore()
     if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
     std::vector<HWND> windows;
     windows.swap(hiddenByMinimize_);
-    for (HWND h : windows)
-        if (IsWindow(h)) ShowWindow(h, SW_SHOW);
+    for (HWND h : windows) {
+        if (TForm* f = FormFromHandle(h)) f->Show();
+        else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
+    }
     if (mainForm_ && mainForm_->Visible()) SetActiveWindow(mainForm_->Handle());
 }
 
