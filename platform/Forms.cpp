@@ -383,7 +383,8 @@ bool TForm::DialogKey(HWND, WPARAM vk)
         return true;
     }
     if (vk == VK_RETURN) {
-        if (auto* b = dynamic_cast<TButton*>(WinControlOf(GetFocus()))) {
+        auto* b = dynamic_cast<TButton*>(WinControlOf(GetFocus()));
+        if (b && IsWindowEnabled(b->Handle())) {
             SendMessageW(b->Handle(), BM_CLICK, 0, 0);
             return true;
         }

@@ -283,3 +283,22 @@ TEST_F(Forms, ShowModalDisablesTheOtherWindowsUntilClosedAndReleaseDestroysLater
     delete main;
     EXPECT_TRUE(mainDestroyed);
 }
+
+TEST_F(Forms, EnterAndSpacePressTheFocusedButton)
+{
+    TTestForm form(Application, kDialog);
+    form.Show();
+    ui::Pump(200);
+    ASSERT_EQ(form.Button1->Handle(), GetFocus());
+    ui::PressKey(VK_RETURN);
+    EXPECT_EQ(1, form.clicks);
+    ui::PressKey(VK_SPACE);
+    EXPECT_EQ(2, form.clicks);
+    // A button disabled while it has the focus (as "Optimize..." by its own click) is not
+    // pressed again, by key or by a click message.
+    form.Button1->SetEnabled(false);
+    ui::PressKey(VK_RETURN);
+    ui::PressKey(VK_SPACE);
+    SendMessageW(form.Button1->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(2, form.clicks);
+}
