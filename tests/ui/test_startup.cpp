@@ -203,3 +203,33 @@ TEST(Startup, ASecondInstanceShowsItsOwnWindowAtTheSamePlace)
     GetWindowRect(b, &rb);
     EXPECT_TRUE(EqualRect(&ra, &rb));
 }
+
+// Debian's Wine does not find Wine's own Tahoma by itself: without the program's help a fresh
+// machine draws "Tahoma" in another face. Take the prefix's copy away and look again.
+TEST(Startup, DrawsInTahomaWhenTheSystemHasNone)
+{
+    ui::Capture before(nullptr);
+    {
+        ui::Program program;
+        HWND w = program.WaitForWindow(10000);
+        ASSERT_NE(nullptr, w);
+        Sleep(300);
+        before = ui::Capture(w);
+        ui::ClickAt(w, 384, 20);
+        ASSERT_EQ(0, program.WaitForExit(5000));
+    }
+    char windir[MAX_PATH];
+    GetWindowsDirectoryA(windir, MAX_PATH);
+    for (const char* f : {"\\Fonts\\tahoma.ttf", "\\Fonts\\tahomabd.ttf"})
+        ASSERT_TRUE(DeleteFileA((std::string(windir) + f).c_str())) << f;
+    ui::Program program;
+    HWND w = program.WaitForWindow(10000);
+    ASSERT_NE(nullptr, w);
+    Sleep(300);
+    ui::Capture after(w);
+    int differing = 0;
+    for (int y = 0; y < before.Height(); ++y)
+        for (int x = 0; x < before.Width(); ++x)
+            if (before.Pixel(x, y) != after.Pixel(x, y)) ++differing;
+    EXPECT_EQ(0, differing);
+}
