@@ -86,6 +86,9 @@ protected:
     // Raises EReadError for an unknown class, property, field or handler.
     void LoadLayout(const std::string& resource, const std::vector<FieldBinding>& fields,
                     const std::vector<Handler>& handlers);
+    // The same from layout text; `className` is the class the text must describe.
+    void LoadLayoutText(const std::string& text, const std::string& className,
+                        const std::vector<FieldBinding>& fields, const std::vector<Handler>& handlers);
 
 private:
     friend class TApplication;

@@ -115,6 +115,7 @@ void PressKey(WORD vk)
 
 Capture::Capture(HWND window)
 {
+    if (!window) return;
     RECT r;
     GetWindowRect(window, &r);
     width_ = r.right - r.left;

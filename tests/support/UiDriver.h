@@ -34,6 +34,7 @@ void PressKey(WORD vk);
 // What the screen shows of a window (frame included), as 0x00RRGGBB-free COLORREFs.
 class Capture {
 public:
+    // An empty capture when window is null.
     explicit Capture(HWND window);
     int Width() const { return width_; }
     int Height() const { return height_; }
