@@ -1,11 +1,7 @@
 #include "support/gtest.h"
 #include "support/UiDriver.h"
 #include "platform/Forms.h"
-#if __has_include("platform/JPEGImage.h")
 #include "platform/JPEGImage.h"
-#else
-#include "platform/PictureStub.h"  // TEMPORARY until the JPEG class lands
-#endif
 
 // The class-library layer: the layout loader, the error guard and its box, the plain message box,
 // timers, modal showing and release.

@@ -1,11 +1,7 @@
 #include "support/UiDriver.h"
 #include "platform/Forms.h"
 #include "support/TestEnv.h"
-#if __has_include("platform/JPEGImage.h")
 #include "platform/JPEGImage.h"
-#else
-#include "platform/JPEGImage.h"
-#endif
 #include <algorithm>
 #include <mutex>
 
