@@ -570,8 +570,13 @@ void TApplication::Run()
         }
     }
     while (!terminated_) HandleMessage();
-    // The application destroys the windows it owns.
+    Shutdown();
+}
+
+void TApplication::Shutdown()
+{
     DestroyComponents();
+    hwnd_.reset();
 }
 
 void TApplication::ProcessOne(MSG& msg)

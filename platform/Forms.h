@@ -152,8 +152,11 @@ public:
     }
 
     // Applies the start show command, shows the main form and handles messages until Terminate;
-    // then destroys the forms.
+    // then shuts down.
     void Run();
+    // Destroys the forms and the application window. Must happen before the process exits:
+    // under Wine a window still alive when static objects are destroyed turns the exit code to 0.
+    void Shutdown();
     // Handles one message, or waits for one. False once the quit request has been handled.
     bool HandleMessage();
     // Handles every waiting message and returns.
