@@ -253,6 +253,7 @@ struct KeyCase {
     WORD press;     // 0: a mouse click on the button
     WORD closeBox;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 class RestoreKeys : public RestoreDialog, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(RestoreKeys, BoxClosesAndFocusStaysOnTheButton)
@@ -287,6 +288,7 @@ struct RefusedOpenCase {
     const char* refusedKey;  // full path below HKLM; null: all of HKLM
     bool bootWritten, mftWritten, prefetchWritten;
 };
+void PrintTo(const RefusedOpenCase& c, std::ostream* os) { *os << c.what; }
 class RefusedOpens : public RestoreDialog, public testing::WithParamInterface<RefusedOpenCase> {};
 
 TEST_P(RefusedOpens, SayNotFullyRestored)
@@ -335,6 +337,7 @@ struct RefusedWriteCase {
     std::vector<std::string> opens;  // the procedures that ran, by their keys
     Values after;
 };
+void PrintTo(const RefusedWriteCase& c, std::ostream* os) { *os << "refused write of " << c.value; }
 class RefusedWrites : public RestoreDialog, public testing::WithParamInterface<RefusedWriteCase> {};
 
 TEST_P(RefusedWrites, StopBeforeTheBoxAndReachTheErrorBox)
