@@ -1,4 +1,7 @@
 #include "ui/pQuarvineZELBRIK.h"
+#include "ui/ModalDialog.h"
+#include "ui/backup.h"
+#include "ui/sobre.h"
 
 TwndQuarvine* wndQuarvine = nullptr;
 
@@ -33,6 +36,7 @@ RunControls TwndQuarvine::RunControlsOf()
 void TwndQuarvine::btnOtimizarClick(TObject*) { run_.Start(RunControlsOf()); }
 void TwndQuarvine::Timer1Timer(TObject*) { run_.Tick(RunControlsOf()); }
 
-// The dialogs' units wire these two.
-void TwndQuarvine::Label2Click(TObject*) {}
-void TwndQuarvine::btnBackupClick(TObject*) {}
+// The About and Restore dialogs, shown modally: this window takes no input until they close, while
+// the timer of a run keeps ticking in the dialog's loop.
+void TwndQuarvine::Label2Click(TObject*) { ShowDialog(Form1); }
+void TwndQuarvine::btnBackupClick(TObject*) { ShowDialog(Form2); }
