@@ -33,9 +33,9 @@ std::string ReportTitle()
     }
     const std::string text = TApplication::ErrorBoxText(message);
     const std::string title = ReportTitle();
-    // Standard error only, for now: a message box opened here, after the failed main window
-    // was destroyed, has been seen to corrupt the heap under Wine 8 and abort the process.
-    // Whether windows could be shown at all says what was wrong when nothing could be made.
+    // Standard error only, for now: a message box opened here (the error still in flight, the
+    // failed main window destroyed) aborts the process under Wine 8 with a corrupted heap.
+    // Whether windows could be made at all says what was wrong when nothing could be.
     HWND owner = nullptr;
     try {
         owner = Application.Handle();
