@@ -181,6 +181,25 @@ inline std::function<bool(COLORREF)> ColourNear(COLORREF want, int tolerance)
     return [=](COLORREF c) { return ui::Near(c, want, tolerance); };
 }
 
+// A dashed or dotted 1-pixel outline of `box` (window coordinates) on white: each side holds only
+// `ink` and white, ink on more than 1/inkShare of its pixels and white on more than 1/gapShare.
+inline void ExpectBrokenOutline(const ui::Capture& cap, RECT box, COLORREF ink, int inkShare, int gapShare)
+{
+    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
+                          {box.left, box.bottom - 1, box.right, box.bottom},
+                          {box.left, box.top, box.left + 1, box.bottom},
+                          {box.right - 1, box.top, box.right, box.bottom}};
+    for (const RECT& s : sides) {
+        SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
+        const int len = (s.right - s.left) * (s.bottom - s.top);
+        const int inked = cap.Count(s.left, s.top, s.right, s.bottom, ColourNear(ink, 0));
+        const int gaps = cap.Count(s.left, s.top, s.right, s.bottom, ColourNear(RGB(255, 255, 255), 0));
+        EXPECT_GT(inked, len / inkShare);
+        EXPECT_GT(gaps, len / gapShare);
+        EXPECT_EQ(len, inked + gaps);
+    }
+}
+
 // A 2-pixel solid edge of `colour` all round a window `width` x `height` seen in `cap`, white
 // just inside it.
 inline void ExpectSolidEdge(const ui::Capture& cap, int width, int height, COLORREF colour)

@@ -121,18 +121,7 @@ TEST_F(RestoreDialog, PixelsShowEdgeDottedBoxBlueXAndTexts)
         EXPECT_EQ(white, cap.Pixel(150, 30));
         EXPECT_EQ(white, cap.Pixel(100, 100));
         // The dotted box at (15,48) 306 x 33: dots and gaps on each side, white inside apart from text.
-        struct Side {
-            int x0, y0, x1, y1;
-        } sides[] = {{15, 48, 321, 49}, {15, 80, 321, 81}, {15, 48, 16, 81}, {320, 48, 321, 81}};
-        for (const Side& s : sides) {
-            int len = (s.x1 - s.x0) * (s.y1 - s.y0);
-            int dots = cap.Count(s.x0, s.y0, s.x1, s.y1, ColourNear(dot, 0));
-            int gaps = cap.Count(s.x0, s.y0, s.x1, s.y1, ColourNear(white, 0));
-            SCOPED_TRACE(testing::Message() << "side at " << s.x0 << "," << s.y0);
-            EXPECT_GT(dots, len / 3);
-            EXPECT_GT(gaps, len / 3);
-            EXPECT_EQ(len, dots + gaps);
-        }
+        dialogs::ExpectBrokenOutline(cap, {15, 48, 321, 81}, dot, 3, 3);
         EXPECT_EQ(0, cap.Count(16, 49, 320, 55, [&](COLORREF c) { return c != white; }));
         EXPECT_EQ(white, cap.Pixel(14, 60));
         EXPECT_EQ(white, cap.Pixel(322, 60));

@@ -113,17 +113,7 @@ TEST_F(MainWindow, PixelsShowPanelEdgeBannerAndControls)
     EXPECT_EQ(white, cap.Pixel(320, 150));
     EXPECT_EQ(white, cap.Pixel(12, 260));
     // The dashed light-grey edge: dashes and gaps along every side.
-    struct Side {
-        int x0, y0, x1, y1;
-    } sides[] = {{0, 0, 408, 1}, {0, 272, 408, 273}, {0, 0, 1, 273}, {407, 0, 408, 273}};
-    for (const Side& s : sides) {
-        int len = (s.x1 - s.x0) * (s.y1 - s.y0);
-        int dashes = cap.Count(s.x0, s.y0, s.x1, s.y1, ColourNear(edge, 0));
-        int gaps = cap.Count(s.x0, s.y0, s.x1, s.y1, ColourNear(white, 0));
-        EXPECT_GT(dashes, len / 2) << s.x0 << "," << s.y0;
-        EXPECT_GT(gaps, len / 10) << s.x0 << "," << s.y0;
-        EXPECT_EQ(len, dashes + gaps) << s.x0 << "," << s.y0;
-    }
+    dialogs::ExpectBrokenOutline(cap, {0, 0, 408, 273}, edge, 2, 10);
     // The dotted box's edge.
     EXPECT_GT(cap.Count(16, 80, 393, 81, ColourNear(RGB(218, 218, 218), 0)), 100);
 
