@@ -7,8 +7,8 @@
 #include <span>
 #include <typeinfo>
 
-// Helpers for the dialog tests: acting inside a modal showing, and checking a loaded form against
-// its layout table.
+// Helpers for the dialog tests: acting inside a modal showing, and checking a loaded form (a
+// dialog or the main window) against its layout table.
 namespace dialogs {
 
 // Calls `open` (a click on the main window, or ShowDialog itself), which returns only once the
@@ -156,6 +156,48 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     EXPECT_EQ(height, r.bottom - r.top);
     EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2), r.left);
     EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2), r.top);
+}
+
+// A shape's pen and brush.
+inline void ExpectShape(const TShape& s, COLORREF pen, TPenStyle style, int width, TColor brush)
+{
+    SCOPED_TRACE(s.Name());
+    EXPECT_EQ(pen, ColorToRGB(s.PenColor()));
+    EXPECT_EQ(style, s.PenStyle());
+    EXPECT_EQ(width, s.PenWidth());
+    EXPECT_EQ(brush, s.BrushColor());
+}
+
+// The shape a dialog draws its edge with: the whole window, a 2-pixel dashed light grey on white.
+inline void ExpectDialogEdgeShape(const TShape& s)
+{
+    EXPECT_EQ(alClient, s.Align()) << s.Name();
+    ExpectShape(s, RGB(210, 210, 210), psDash, 2, clWhite);
+}
+
+// A pixel test for Capture::Count: within `tolerance` of `want` on every channel.
+inline std::function<bool(COLORREF)> ColourNear(COLORREF want, int tolerance)
+{
+    return [=](COLORREF c) { return ui::Near(c, want, tolerance); };
+}
+
+// A dashed or dotted 1-pixel outline of `box` (window coordinates) on white: each side holds only
+// `ink` and white, ink on more than 1/inkShare of its pixels and white on more than 1/gapShare.
+inline void ExpectBrokenOutline(const ui::Capture& cap, RECT box, COLORREF ink, int inkShare, int gapShare)
+{
+    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
+                          {box.left, box.bottom - 1, box.right, box.bottom},
+                          {box.left, box.top, box.left + 1, box.bottom},
+                          {box.right - 1, box.top, box.right, box.bottom}};
+    for (const RECT& s : sides) {
+        SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
+        const int len = (s.right - s.left) * (s.bottom - s.top);
+        const int inked = cap.Count(s.left, s.top, s.right, s.bottom, ColourNear(ink, 0));
+        const int gaps = cap.Count(s.left, s.top, s.right, s.bottom, ColourNear(RGB(255, 255, 255), 0));
+        EXPECT_GT(inked, len / inkShare);
+        EXPECT_GT(gaps, len / gapShare);
+        EXPECT_EQ(len, inked + gaps);
+    }
 }
 
 // A 2-pixel solid edge of `colour` all round a window `width` x `height` seen in `cap`, white

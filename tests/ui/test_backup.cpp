@@ -7,6 +7,7 @@
 // The Restore dialog, shown as the main window shows it, worked as a user would, with the restore
 // set landing in the prefix's real registry.
 
+using dialogs::ColourNear;
 using dialogs::LayoutRow;
 using regtest::Dword;
 using regtest::Sz;
@@ -100,15 +101,8 @@ TEST_F(RestoreDialog, LoadsItsLayout)
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
         dialogs::ExpectDialogWindow(d, "Form2", 336, 125);
         dialogs::ExpectLayout(d, kLayout);
-        EXPECT_EQ(alClient, d.Shape1->Align());
-        EXPECT_EQ(RGB(210, 210, 210), ColorToRGB(d.Shape1->PenColor()));
-        EXPECT_EQ(psDash, d.Shape1->PenStyle());
-        EXPECT_EQ(2, d.Shape1->PenWidth());
-        EXPECT_EQ(clWhite, d.Shape1->BrushColor());
-        EXPECT_EQ(RGB(218, 218, 218), ColorToRGB(d.Shape2->PenColor()));
-        EXPECT_EQ(psDot, d.Shape2->PenStyle());
-        EXPECT_EQ(1, d.Shape2->PenWidth());
-        EXPECT_EQ(clWhite, d.Shape2->BrushColor());
+        dialogs::ExpectDialogEdgeShape(*d.Shape1);
+        dialogs::ExpectShape(*d.Shape2, RGB(218, 218, 218), psDot, 1, clWhite);
         EXPECT_EQ(BS_PUSHBUTTON, GetWindowLongW(d.Button1->Handle(), GWL_STYLE) & BS_TYPEMASK);
     }));
 }
@@ -120,7 +114,6 @@ TEST_F(RestoreDialog, PixelsShowEdgeDottedBoxBlueXAndTexts)
         ui::Capture cap(d.Handle());
         ASSERT_EQ(336, cap.Width());
         ASSERT_EQ(125, cap.Height());
-        auto is = [](COLORREF want, int tol) { return [=](COLORREF c) { return ui::Near(c, want, tol); }; };
         const COLORREF white = RGB(255, 255, 255), dot = RGB(218, 218, 218);
 
         // The 2-pixel edge draws solid: dashes need a 1-pixel pen.
@@ -128,31 +121,20 @@ TEST_F(RestoreDialog, PixelsShowEdgeDottedBoxBlueXAndTexts)
         EXPECT_EQ(white, cap.Pixel(150, 30));
         EXPECT_EQ(white, cap.Pixel(100, 100));
         // The dotted box at (15,48) 306 x 33: dots and gaps on each side, white inside apart from text.
-        struct Side {
-            int x0, y0, x1, y1;
-        } sides[] = {{15, 48, 321, 49}, {15, 80, 321, 81}, {15, 48, 16, 81}, {320, 48, 321, 81}};
-        for (const Side& s : sides) {
-            int len = (s.x1 - s.x0) * (s.y1 - s.y0);
-            int dots = cap.Count(s.x0, s.y0, s.x1, s.y1, is(dot, 0));
-            int gaps = cap.Count(s.x0, s.y0, s.x1, s.y1, is(white, 0));
-            SCOPED_TRACE(testing::Message() << "side at " << s.x0 << "," << s.y0);
-            EXPECT_GT(dots, len / 3);
-            EXPECT_GT(gaps, len / 3);
-            EXPECT_EQ(len, dots + gaps);
-        }
+        dialogs::ExpectBrokenOutline(cap, {15, 48, 321, 81}, dot, 3, 3);
         EXPECT_EQ(0, cap.Count(16, 49, 320, 55, [&](COLORREF c) { return c != white; }));
         EXPECT_EQ(white, cap.Pixel(14, 60));
         EXPECT_EQ(white, cap.Pixel(322, 60));
         // The blue "X" at the top right, and nothing blue elsewhere.
         RECT x = d.Label5->BoundsRect();
-        EXPECT_GT(cap.Count(x.left, x.top, x.right, x.bottom, is(RGB(0, 0, 255), 40)), 20);
+        EXPECT_GT(cap.Count(x.left, x.top, x.right, x.bottom, ColourNear(RGB(0, 0, 255), 40)), 20);
         auto blue = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 80; };
         EXPECT_EQ(cap.Count(x.left - 2, x.top, x.right + 4, x.bottom, blue), cap.Count(0, 0, 336, 125, blue));
         // The heading and the sentence in dark text; the sentence inside the dotted box.
-        EXPECT_GT(cap.Count(16, 16, 98, 35, is(RGB(0, 0, 0), 80)), 60);
-        EXPECT_GT(cap.Count(32, 56, 293, 70, is(RGB(0, 0, 0), 80)), 150);
+        EXPECT_GT(cap.Count(16, 16, 98, 35, ColourNear(RGB(0, 0, 0), 80)), 60);
+        EXPECT_GT(cap.Count(32, 56, 293, 70, ColourNear(RGB(0, 0, 0), 80)), 150);
         // The classic button face of "Restore...".
-        EXPECT_GT(cap.Count(200, 88, 321, 113, is(GetSysColor(COLOR_BTNFACE), 0)), 1500);
+        EXPECT_GT(cap.Count(200, 88, 321, 113, ColourNear(GetSysColor(COLOR_BTNFACE), 0)), 1500);
     }));
 }
 

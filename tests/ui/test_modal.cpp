@@ -1,5 +1,6 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
+#include "support/MainWindowTest.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
@@ -24,28 +25,17 @@ std::function<void()> ClickOnMain(POINT p)
     return [p] { ui::ClickAt(wndQuarvine->Handle(), p.x, p.y); };
 }
 
-class Dialogs : public ::testing::Test {
+// No dialog outlives its test, and the main window takes input again.
+class Dialogs : public MainWindowTest {
 protected:
-    static void SetUpTestSuite() { ui::StartApplication(); }
-    void SetUp() override
-    {
-        Application.CreateForm(wndQuarvine);
-        ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
-        wndQuarvine->Show();
-        ui::Pump(300);
-    }
     void TearDown() override
     {
         ui::Pump(50);
         EXPECT_EQ(nullptr, Form1);
         EXPECT_EQ(nullptr, Form2);
         EXPECT_TRUE(IsWindowEnabled(Main()));
-        Application.Restore();
-        delete wndQuarvine;
-        wndQuarvine = nullptr;
-        ui::Pump(50);
+        MainWindowTest::TearDown();
     }
-    static HWND Main() { return wndQuarvine->Handle(); }
 };
 
 bool OwnedByApplication(TComponent* c)

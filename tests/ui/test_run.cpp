@@ -3,12 +3,8 @@
 // each test decides exactly when a tick happens; the timer itself is only marked armed.
 #include "support/gtest.h"
 
-#include <optional>
 #include "engine/Catalogue.h"
-#include "support/RegistrySeam.h"
-#include "support/RunProbe.h"
-#include "support/UiDriver.h"
-#include "ui/pQuarvineZELBRIK.h"
+#include "support/RunWindowTest.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -86,31 +82,19 @@ UINT_PTR WINAPI FakeSetTimer(HWND, UINT_PTR id, UINT, TIMERPROC)
     return id;
 }
 
-class RunTest : public ::testing::Test {
+class RunTest : public RunWindowTest {
 protected:
-    static void SetUpTestSuite() { ui::StartApplication(); }
-
     void SetUp() override
     {
         ResetRegistry();
         gRefuseTimers = false;
         TTimer::SystemSetTimer = &FakeSetTimer;
-        Application.CreateForm(wndQuarvine);
-        ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
-        wndQuarvine->Show();
-        ui::Pump(300);
-        seam.emplace();
-        probe.emplace(*seam);
+        RunWindowTest::SetUp();
     }
     void TearDown() override
     {
-        probe.reset();
-        seam.reset();
-        Screen.SetCursor(crDefault);
-        delete wndQuarvine;
-        wndQuarvine = nullptr;
+        RunWindowTest::TearDown();
         TTimer::SystemSetTimer = &::SetTimer;
-        ui::Pump(50);
     }
 
     // Leaves none of the tweaks' values, and NameSpace with both subkeys (one with a subtree)
@@ -125,13 +109,6 @@ protected:
     }
 
     static TwndQuarvine& W() { return *wndQuarvine; }
-    static void Click(const TControl& c)
-    {
-        const POINT p = runtest::Middle(c);
-        ui::ClickAt(W().Handle(), p.x, p.y);
-    }
-    // A real click on "Optimize...".
-    static void Optimize() { Click(*W().btnOtimizar); }
     // One tick, delivered as the armed window timer delivers it.
     static void Tick()
     {
@@ -180,9 +157,6 @@ protected:
         return {"enable btnBackup @ " + status + " | bar 100 | busy | armed",
                 "enable btnOtimizar @ " + status + " | bar 100 | busy | armed"};
     }
-
-    std::optional<RegistrySeam> seam;
-    std::optional<RunProbe> probe;
 };
 
 TEST_F(RunTest, AllBoxesFourTicksOfSevenCallsInOrderAndTheRegistryAsOneApplication)

@@ -3,13 +3,7 @@
 // does while its error box is open.
 #include "support/gtest.h"
 
-#include <optional>
-#include "support/RegistrySeam.h"
-#include "support/RunProbe.h"
-#include "support/UiDriver.h"
-#include "ui/pQuarvineZELBRIK.h"
-
-using runtest::RunProbe;
+#include "support/RunWindowTest.h"
 
 namespace {
 
@@ -17,32 +11,8 @@ namespace {
 constexpr int kEarly = 400;   // a 500 ms timer never fires much sooner
 constexpr int kLate = 1500;   // nor, on a busy machine, this much later
 
-class RunTiming : public ::testing::Test {
+class RunTiming : public RunWindowTest {
 protected:
-    static void SetUpTestSuite() { ui::StartApplication(); }
-    void SetUp() override
-    {
-        Application.CreateForm(wndQuarvine);
-        ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
-        wndQuarvine->Show();
-        ui::Pump(300);
-        seam.emplace();
-        probe.emplace(*seam);
-    }
-    void TearDown() override
-    {
-        probe.reset();
-        seam.reset();
-        Screen.SetCursor(crDefault);
-        delete wndQuarvine;
-        wndQuarvine = nullptr;
-        ui::Pump(50);
-    }
-    static void Optimize()
-    {
-        const POINT p = runtest::Middle(*wndQuarvine->btnOtimizar);
-        ui::ClickAt(wndQuarvine->Handle(), p.x, p.y);
-    }
     // When the given event happened, in the order logged.
     std::vector<DWORD> TimesOf(const std::string& what) const
     {
@@ -52,9 +22,6 @@ protected:
         return out;
     }
     bool Idle() const { return !wndQuarvine->Timer1->Enabled(); }
-
-    std::optional<RegistrySeam> seam;
-    std::optional<RunProbe> probe;
 };
 
 TEST_F(RunTiming, FourTicksAboutHalfASecondApartEndTheRunAboutTwoSecondsAfterTheClick)

@@ -11,6 +11,7 @@
 // The About dialog, shown as the main window shows it: its layout, its look, and the link, both
 // with the shell call watched and through Wine's real shell to a stand-in browser.
 
+using dialogs::ColourNear;
 using dialogs::LayoutRow;
 using testing::ElementsAre;
 
@@ -105,11 +106,7 @@ TEST_F(AboutDialog, LoadsItsLayout)
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
         dialogs::ExpectDialogWindow(d, "Form1", 281, 133);
         dialogs::ExpectLayout(d, kLayout);
-        EXPECT_EQ(alClient, d.Shape1->Align());
-        EXPECT_EQ(RGB(210, 210, 210), ColorToRGB(d.Shape1->PenColor()));
-        EXPECT_EQ(psDash, d.Shape1->PenStyle());
-        EXPECT_EQ(2, d.Shape1->PenWidth());
-        EXPECT_EQ(clWhite, d.Shape1->BrushColor());
+        dialogs::ExpectDialogEdgeShape(*d.Shape1);
         // Texts of our own: a credit and a one-line notice, each on one line inside the window.
         EXPECT_NE(std::string::npos, d.Label2->Caption().find("Quarvine"));
         EXPECT_FALSE(d.Label6->Caption().empty());
@@ -131,27 +128,26 @@ TEST_F(AboutDialog, PixelsShowEdgeBlueXBlueLinkAndDarkTexts)
         ui::Capture cap(d.Handle());
         ASSERT_EQ(281, cap.Width());
         ASSERT_EQ(133, cap.Height());
-        auto is = [](COLORREF want, int tol) { return [=](COLORREF c) { return ui::Near(c, want, tol); }; };
         auto blue = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 80; };
         dialogs::ExpectSolidEdge(cap, 281, 133, RGB(210, 210, 210));
         EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(230, 50));
         EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(140, 92));
 
         RECT x = d.Label5->BoundsRect(), link = d.Label3->BoundsRect();
-        EXPECT_GT(cap.Count(x.left, x.top, x.right, x.bottom, is(RGB(0, 0, 255), 40)), 20);
-        EXPECT_GT(cap.Count(link.left, link.top, link.right, link.bottom, is(RGB(0, 0, 255), 40)), 200);
+        EXPECT_GT(cap.Count(x.left, x.top, x.right, x.bottom, ColourNear(RGB(0, 0, 255), 40)), 20);
+        EXPECT_GT(cap.Count(link.left, link.top, link.right, link.bottom, ColourNear(RGB(0, 0, 255), 40)), 200);
         // Blue only in the "X" and the link.
         int blueInBoth = cap.Count(x.left - 2, x.top, x.right + 4, x.bottom, blue) +
                          cap.Count(link.left, link.top, link.right + 4, link.bottom, blue);
         EXPECT_EQ(blueInBoth, cap.Count(0, 0, 281, 133, blue));
         for (TLabel* l : {d.Label1, d.Label2, d.Label4, d.Label6}) {
             RECT r = l->BoundsRect();
-            EXPECT_GT(cap.Count(r.left, r.top, r.right, r.bottom, is(RGB(0, 0, 0), 80)), 40) << l->Name();
+            EXPECT_GT(cap.Count(r.left, r.top, r.right, r.bottom, ColourNear(RGB(0, 0, 0), 80)), 40) << l->Name();
         }
         // "Website:" is bold: its strokes are thicker than the credit line's.
         auto darkShare = [&](TLabel* l) {
             RECT r = l->BoundsRect();
-            return double(cap.Count(r.left, r.top, r.right, r.bottom, is(RGB(0, 0, 0), 100))) /
+            return double(cap.Count(r.left, r.top, r.right, r.bottom, ColourNear(RGB(0, 0, 0), 100))) /
                    ((r.right - r.left) * (r.bottom - r.top));
         };
         EXPECT_GT(darkShare(d.Label4), 1.3 * darkShare(d.Label2));

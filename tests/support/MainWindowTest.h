@@ -1,0 +1,28 @@
+#pragma once
+#include "support/gtest.h"
+#include "support/UiDriver.h"
+#include "ui/pQuarvineZELBRIK.h"
+
+// A fresh main window for every test, created and shown as the program does it, gone afterwards.
+// Fixtures with more to set up or check derive from this one and call its SetUp/TearDown.
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ui::StartApplication(); }
+    void SetUp() override
+    {
+        Application.CreateForm(wndQuarvine);
+        ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
+        wndQuarvine->Show();
+        ui::Pump(300);
+    }
+    // Restores first, so that a test which left the application minimized cannot leak that into
+    // the next one.
+    void TearDown() override
+    {
+        Application.Restore();
+        delete wndQuarvine;
+        wndQuarvine = nullptr;
+        ui::Pump(50);
+    }
+    static HWND Main() { return wndQuarvine->Handle(); }
+};
