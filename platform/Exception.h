@@ -33,3 +33,9 @@ class EInvalidGraphic : public Exception {
 public:
     using Exception::Exception;
 };
+
+// An operation that is not allowed in the object's state (showing a visible form modally).
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -52,7 +52,7 @@ if [ -f "$desktop" ]; then
   fi
   [ "$(head -n 1 "$desktop")" = "[Desktop Entry]" ] || fail "desktop entry does not start with [Desktop Entry]"
   for line in 'Type=Application' 'Name=Quarvine Zelbrik!' 'Exec=quarvine-zelbrik' \
-              'Icon=quarvine-zelbrik' 'Categories=Utility;System;' 'Terminal=false' \
+              'Icon=quarvine-zelbrik' 'Categories=Utility;' 'Terminal=false' \
               'StartupWMClass=projetozelbrik.exe'; do
     grep -qFx -- "$line" "$desktop" || fail "desktop entry lacks '$line'"
   done

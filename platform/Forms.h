@@ -1,0 +1,230 @@
+#pragma once
+#include "platform/Controls.h"
+#include "platform/Exception.h"
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+// Modal results.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+enum TBorderStyle { bsNone, bsSingle };
+enum TPosition { poDesigned, poDesktopCenter };
+
+// A window built from its stored layout (the RCDATA resource named after its class in upper case).
+// A derived form publishes its fields and handlers and then calls LoadLayout from its constructor:
+//
+//   Load("TWNDQUARVINE", {Field("fundo", fundo), ...}, {Handler("fecharClick", &TwndQuarvine::fecharClick)});
+class TForm : public TComponent {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    HWND Handle() const { return hwnd_.get(); }
+    const std::string& Caption() const { return caption_; }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    TColor Color() const { return color_; }
+    TFont& Font() { return font_; }
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    TPosition Position() const { return position_; }
+    // The scale the layout was built at: num/den = system DPI / 96.
+    int ScaleNum() const { return scaleNum_; }
+    int ScaleDen() const { return scaleDen_; }
+
+    // The controls in creation order (non-visual components are not controls).
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    // The topmost visible, enabled non-windowed control under a client point, or null.
+    TGraphicControl* GraphicControlAt(POINT client) const;
+
+    bool Visible() const;
+    void Show();
+    void Hide();
+    // Shows the form modally: the application's other windows are disabled until it closes.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int r) { modalResult_ = r; }
+    bool Modal() const { return modal_; }
+    // A modal form ends its showing with mrCancel; the main form ends the application; others hide.
+    void Close();
+    // Asks the message loop to destroy the form once the current message is handled.
+    void Release();
+
+    TWinControl* ActiveControl() const { return activeControl_; }
+    // Windowed controls that take focus, in tab order.
+    std::vector<TWinControl*> TabList() const;
+    // Moves the focus to the next (or previous) control in tab order.
+    void SelectNext(bool forward);
+    // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
+    bool DialogKey(HWND target, WPARAM vk);
+
+    bool SetProperty(const LayoutProperty& p) override;
+
+protected:
+    using Handler = std::pair<std::string, TNotifyEvent>;
+    struct FieldBinding {
+        std::string name;
+        std::function<bool(TComponent*)> assign;  // false when the component has the wrong class
+    };
+    template <class T>
+    static FieldBinding Field(const std::string& name, T*& slot)
+    {
+        return {name, [&slot](TComponent* c) { return (slot = dynamic_cast<T*>(c)) != nullptr; }};
+    }
+    template <class F>
+    Handler MakeHandler(const std::string& name, void (F::*method)(TObject*))
+    {
+        F* self = static_cast<F*>(this);
+        return {name, [self, method](TObject* sender) { (self->*method)(sender); }};
+    }
+    // Reads the layout resource, creates and binds every component, scales and creates the window.
+    // Raises EReadError for an unknown class, property, field or handler.
+    void LoadLayout(const std::string& resource, const std::vector<FieldBinding>& fields,
+                    const std::vector<Handler>& handlers);
+
+private:
+    friend class TApplication;
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT Message(UINT msg, WPARAM wp, LPARAM lp);
+    void CreateWindowHandle();
+    void Paint();
+    void PlaceOnDesktop();
+    void FocusFirst();
+    TWinControl* WinControlOf(HWND child) const;
+    void DoClose();
+
+    UniqueWindow hwnd_;
+    std::string caption_;
+    int left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
+    TColor color_ = clBtnFace;
+    TFont font_;
+    TBorderStyle borderStyle_ = bsSingle;
+    TPosition position_ = poDesigned;
+    int scaleNum_ = 96, scaleDen_ = 96;
+    std::vector<TControl*> controls_;
+    TWinControl* activeControl_ = nullptr;
+    TGraphicControl* pressed_ = nullptr;
+    bool modal_ = false;
+    bool placed_ = false;
+    int modalResult_ = mrNone;
+};
+
+// The application object: the hidden window that carries the title and the taskbar button and owns
+// every form, the message loop, and the default error box.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Usable as Application.X and Application->X alike, and as an owner.
+    TApplication* operator->() { return this; }
+    operator TComponent*() { return this; }
+
+    void Initialize();
+    HWND Handle();
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& utf8);
+    TForm* MainForm() const { return mainForm_; }
+
+    // Creates a form; the variable is set before the form's constructor runs. The first form
+    // created becomes the main form.
+    template <class T>
+    void CreateForm(T*& variable)
+    {
+        void* memory = ::operator new(sizeof(T));
+        variable = static_cast<T*>(memory);
+        try {
+            new (memory) T(this);
+        } catch (...) {
+            variable = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        if (!mainForm_) mainForm_ = variable;
+    }
+
+    // Applies the start show command, shows the main form and handles messages until Terminate;
+    // then destroys the forms.
+    void Run();
+    // Handles one message, or waits for one. False once the quit request has been handled.
+    bool HandleMessage();
+    // Handles every waiting message and returns.
+    void ProcessMessages();
+    bool Terminated() const { return terminated_; }
+    // Posts the quit request.
+    void Terminate();
+    void Minimize();
+    void Restore();
+    bool Minimized() const;
+
+    // Calls an event handler; what escapes it goes to the default error box and the loop goes on.
+    template <class F>
+    void Guard(F&& f) noexcept
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ShowException(e.what());
+        } catch (...) {
+            ShowException("Unknown error");
+        }
+    }
+    // The default error box: the title as caption, stop icon, OK, the message with a full stop
+    // appended unless it is empty or ends in a character up to '.'. Only one is open at a time:
+    // an error raised while it is open is not shown.
+    void ShowException(const std::string& message);
+    static std::string ErrorBoxText(const std::string& message);
+    bool ErrorBoxOpen() const { return errorBoxOpen_; }
+
+    // Disables the application's enabled top-level windows except `except`; returns them.
+    std::vector<HWND> DisableTaskWindows(HWND except);
+    static void EnableTaskWindows(const std::vector<HWND>& windows);
+
+    // The show command the program was started with.
+    int StartShowCommand() const;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    void ProcessOne(MSG& msg);
+    friend class TForm;
+    void FormDestroyed(TForm* f);
+
+    UniqueWindow hwnd_;
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool errorBoxOpen_ = false;
+    std::vector<HWND> hiddenByMinimize_;
+};
+
+// The application-wide cursor, shown over every window of the program while it is not crDefault.
+class TScreen {
+public:
+    TScreen* operator->() { return this; }
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor c);
+    int Width() const;
+    int Height() const;
+    int DesktopWidth() const;
+    int DesktopHeight() const;
+    int PixelsPerInch() const;
+
+private:
+    TCursor cursor_ = crDefault;
+};
+
+extern TApplication Application;
+extern TScreen Screen;
+
+// The plain message box: the application title as caption, no icon, one OK button that Enter
+// and Escape press. Returns when it is closed.
+void ShowMessage(const std::string& utf8);
+
+// Makes sure "Tahoma" draws as Tahoma: registers Wine's copy for this process when the system
+// has no Tahoma family installed.
+void EnsureTahoma();

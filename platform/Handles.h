@@ -1,0 +1,112 @@
+#pragma once
+// The standard library's min and max, not the Windows macros.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <string>
+#include <utility>
+
+// Owners of Win32 handles: each releases its handle in its destructor, so every path out of a
+// function (errors included) gives the handle back.
+
+template <class H, class Traits>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(H h) : h_(h) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, H{})) {}
+    UniqueHandle& operator=(UniqueHandle&& o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, H{});
+        }
+        return *this;
+    }
+    H get() const { return h_; }
+    explicit operator bool() const { return h_ != H{}; }
+    H release() { return std::exchange(h_, H{}); }
+    void reset(H h = H{})
+    {
+        if (h_ != H{}) Traits::Close(h_);
+        h_ = h;
+    }
+
+private:
+    H h_{};
+};
+
+struct GdiObjectTraits {
+    static void Close(HGDIOBJ h) { DeleteObject(h); }
+};
+struct WindowTraits {
+    static void Close(HWND h) { DestroyWindow(h); }
+};
+struct MemoryDcTraits {
+    static void Close(HDC h) { DeleteDC(h); }
+};
+struct KernelHandleTraits {
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+
+using UniqueFont = UniqueHandle<HFONT, GdiObjectTraits>;
+using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectTraits>;
+using UniquePen = UniqueHandle<HPEN, GdiObjectTraits>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectTraits>;
+using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
+
+// A DC from GetDC, given back with ReleaseDC.
+class WindowDc {
+public:
+    explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+    ~WindowDc()
+    {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    HDC dc_;
+};
+
+// Selects an object into a DC for one scope and puts the previous one back.
+class SelectGuard {
+public:
+    SelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+    ~SelectGuard() { SelectObject(dc_, old_); }
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// UTF-16 text for the wide-character calls. Winelib compiles with a 2-byte wchar_t against a C
+// library whose wide-string functions expect 4 bytes, so std::wstring and wcs* must not be used:
+// this keeps the text in a std::u16string, which never calls them.
+class WideText {
+public:
+    WideText() = default;
+    explicit WideText(std::u16string s) : s_(std::move(s)) {}
+    const wchar_t* c_str() const { return reinterpret_cast<const wchar_t*>(s_.c_str()); }
+    std::size_t size() const { return s_.size(); }
+    bool empty() const { return s_.empty(); }
+    const std::u16string& str() const { return s_; }
+
+private:
+    std::u16string s_;
+};
+
+WideText Widen(const std::string& utf8);
+// A UTF-16 text of `length` characters (or up to its terminating zero when -1) as UTF-8.
+std::string Narrow(const wchar_t* utf16, int length = -1);

@@ -1,0 +1,388 @@
+#include "support/UiDriver.h"
+#include "platform/Forms.h"
+#include "support/TestEnv.h"
+#if __has_include("platform/JPEGImage.h")
+#include "platform/JPEGImage.h"
+#else
+#include "platform/JPEGImage.h"
+#endif
+#include <algorithm>
+#include <mutex>
+
+namespace ui {
+
+void StartApplication()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    RegisterJPEGImage();
+    Application.Initialize();
+    Application.SetTitle("Quarvine Zelbrik!");
+}
+
+void Pump(int ms)
+{
+    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        Application.ProcessMessages();
+        Sleep(5);
+    } while (static_cast<int>(end - GetTickCount()) > 0);
+    Application.ProcessMessages();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
+    while (!done()) {
+        if (static_cast<int>(end - GetTickCount()) <= 0) return done();
+        Application.ProcessMessages();
+        Sleep(5);
+    }
+    return true;
+}
+
+namespace {
+
+void MovePointer(HWND window, int x, int y)
+{
+    POINT pt{x, y};
+    ClientToScreen(window, &pt);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(pt.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(pt.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    SetCursorPos(pt.x, pt.y);
+}
+
+std::string WindowText(HWND h)
+{
+    wchar_t buf[1024];
+    int n = GetWindowTextW(h, buf, 1024);
+    return Narrow(buf, n);
+}
+
+std::string ClassOf(HWND h)
+{
+    wchar_t buf[64];
+    int n = GetClassNameW(h, buf, 64);
+    return Narrow(buf, n);
+}
+
+}
+
+void ClickAt(HWND window, int x, int y)
+{
+    MovePointer(window, x, y);
+    Pump(20);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    Pump(50);
+}
+
+void MoveMouseTo(HWND window, int x, int y)
+{
+    MovePointer(window, x, y);
+    Pump(50);
+}
+
+HCURSOR CursorAt(HWND window, int x, int y)
+{
+    MoveMouseTo(window, x, y);
+    // Ask the window under the pointer as the system would on a mouse move.
+    POINT pt{x, y};
+    ClientToScreen(window, &pt);
+    HWND under = WindowFromPoint(pt);
+    LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+    return GetCursor();
+}
+
+void PressKey(WORD vk)
+{
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    Pump(50);
+}
+
+Capture::Capture(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+    WindowDc screen(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width_;
+    bi.bmiHeader.biHeight = -height_;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap bmp(CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc mem(CreateCompatibleDC(screen.get()));
+    if (!bmp || !mem) return;
+    {
+        SelectGuard g(mem.get(), bmp.get());
+        BitBlt(mem.get(), 0, 0, width_, height_, screen.get(), r.left, r.top, SRCCOPY);
+        GdiFlush();
+    }
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    pixels_.assign(p, p + static_cast<std::size_t>(width_) * height_);
+}
+
+COLORREF Capture::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return CLR_INVALID;
+    std::uint32_t v = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+int Capture::Count(int x0, int y0, int x1, int y1, const std::function<bool(COLORREF)>& pred) const
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (pred(Pixel(x, y))) ++n;
+    return n;
+}
+
+bool Capture::SaveBmp(const std::string& path) const
+{
+    std::string p = path.rfind("/", 0) == 0 ? testenv::ToWinePath(path) : path;
+    HANDLE f = CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    UniqueKernelHandle file(f);
+    int stride = (width_ * 3 + 3) & ~3;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = sizeof(ih);
+    ih.biWidth = width_;
+    ih.biHeight = -height_;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(ih);
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(stride * height_);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
+    DWORD w;
+    WriteFile(f, &fh, sizeof(fh), &w, nullptr);
+    WriteFile(f, &ih, sizeof(ih), &w, nullptr);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            COLORREF c = Pixel(x, y);
+            row[x * 3] = GetBValue(c);
+            row[x * 3 + 1] = GetGValue(c);
+            row[x * 3 + 2] = GetRValue(c);
+        }
+        WriteFile(f, row.data(), static_cast<DWORD>(stride), &w, nullptr);
+    }
+    return true;
+}
+
+bool Near(COLORREF a, COLORREF b, int t)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= t && std::abs(GetGValue(a) - GetGValue(b)) <= t &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= t;
+}
+
+std::vector<HWND> FindMessageBoxes()
+{
+    struct Ctx {
+        std::vector<HWND> found;
+    } ctx;
+    struct Enum {
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(h) && ClassOf(h) == "#32770")
+                reinterpret_cast<Ctx*>(lp)->found.push_back(h);
+            return TRUE;
+        }
+    };
+    EnumWindows(&Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+BoxInfo ReadMessageBox(HWND box)
+{
+    BoxInfo info;
+    info.hwnd = box;
+    info.caption = WindowText(box);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        std::string cls = ClassOf(c);
+        if (cls == "Button") {
+            info.buttons.push_back(WindowText(c));
+        } else if (cls == "Static") {
+            LONG style = GetWindowLongW(c, GWL_STYLE);
+            if ((style & SS_TYPEMASK) == SS_ICON) {
+                if (IsWindowVisible(c) && SendMessageW(c, STM_GETICON, 0, 0)) info.hasIcon = true;
+            } else {
+                std::string t = WindowText(c);
+                if (!t.empty()) info.text = t;
+            }
+        }
+    }
+    return info;
+}
+
+void PressKeyInBox(HWND box, WORD vk)
+{
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof(gti);
+    HWND target = box;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &gti) && gti.hwndFocus) target = gti.hwndFocus;
+    PostMessageW(target, WM_KEYDOWN, vk, 1);
+    PostMessageW(target, WM_KEYUP, vk, 0xC0000001);
+}
+
+struct BoxCloser::State {
+    WORD key;
+    int delayMs;
+    mutable std::mutex lock;
+    std::vector<BoxInfo> boxes;
+    int maxOpen = 0;
+    volatile bool stop = false;
+};
+
+BoxCloser::BoxCloser(WORD key, int delayMs) : state_(std::make_shared<State>())
+{
+    state_->key = key;
+    state_->delayMs = delayMs;
+    struct Thread {
+        static DWORD WINAPI Run(void* p)
+        {
+            auto* s = static_cast<State*>(p);
+            std::vector<HWND> seen;
+            while (!s->stop) {
+                std::vector<HWND> open = FindMessageBoxes();
+                {
+                    std::lock_guard<std::mutex> g(s->lock);
+                    s->maxOpen = std::max(s->maxOpen, static_cast<int>(open.size()));
+                }
+                for (HWND box : open) {
+                    if (std::find(seen.begin(), seen.end(), box) != seen.end() && IsWindowVisible(box)) continue;
+                    seen.push_back(box);
+                    Sleep(static_cast<DWORD>(s->delayMs));
+                    BoxInfo info = ReadMessageBox(box);
+                    {
+                        std::lock_guard<std::mutex> g(s->lock);
+                        s->boxes.push_back(info);
+                        s->maxOpen = std::max(s->maxOpen, static_cast<int>(FindMessageBoxes().size()));
+                    }
+                    PressKeyInBox(box, s->key);
+                }
+                // Forget boxes that are gone: a new box may reuse the handle.
+                seen.erase(std::remove_if(seen.begin(), seen.end(), [](HWND h) { return !IsWindow(h); }), seen.end());
+                Sleep(10);
+            }
+            return 0;
+        }
+    };
+    thread_ = CreateThread(nullptr, 0, &Thread::Run, state_.get(), 0, nullptr);
+}
+
+BoxCloser::~BoxCloser()
+{
+    state_->stop = true;
+    if (thread_) {
+        // The thread may wait on this thread's windows: keep handling messages until it ends.
+        while (MsgWaitForMultipleObjects(1, &thread_, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        CloseHandle(thread_);
+    }
+}
+
+std::vector<BoxInfo> BoxCloser::Boxes() const
+{
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->boxes;
+}
+
+int BoxCloser::MaxOpenAtOnce() const
+{
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->maxOpen;
+}
+
+std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)
+{
+    struct Ctx {
+        DWORD pid;
+        std::vector<HWND> found;
+    } ctx{pid ? pid : GetCurrentProcessId(), {}};
+    struct Enum {
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        {
+            auto* c = reinterpret_cast<Ctx*>(lp);
+            DWORD p = 0;
+            GetWindowThreadProcessId(h, &p);
+            RECT r;
+            GetWindowRect(h, &r);
+            if (p == c->pid && IsWindowVisible(h) && ClassOf(h) != "#32770" && r.right > r.left && r.bottom > r.top)
+                c->found.push_back(h);
+            return TRUE;
+        }
+    };
+    EnumWindows(&Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+Program::Program(int showCommand)
+{
+    std::string exe = testenv::ToWinePath(testenv::BuildDir() + "/ProjetoZelbrik.exe.so");
+    std::string cmd = "\"" + exe + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(showCommand);
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        pid_ = pi.dwProcessId;
+    }
+}
+
+Program::~Program()
+{
+    if (process_) {
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+        CloseHandle(process_);
+    }
+}
+
+HWND Program::WaitForWindow(int timeoutMs)
+{
+    DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
+    do {
+        std::vector<HWND> w = VisibleWindowsOfProcess(pid_);
+        if (!w.empty()) return w.front();
+        Sleep(20);
+    } while (static_cast<int>(end - GetTickCount()) > 0);
+    return nullptr;
+}
+
+int Program::WaitForExit(int timeoutMs)
+{
+    if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return static_cast<int>(code);
+}
+
+}

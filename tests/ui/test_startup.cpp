@@ -1,0 +1,162 @@
+#include "support/gtest.h"
+#include "support/UiDriver.h"
+#include "platform/Forms.h"
+#include "ui/pQuarvineZELBRIK.h"
+#include <commctrl.h>
+
+// The program started as a user starts it: its own process under Wine (CreateProcess of
+// build/ProjetoZelbrik.exe.so works under Wine 8), on the test's display.
+
+namespace {
+
+struct Children {
+    int checkBoxes = 0, ticked = 0, progressBars = 0, position = -1;
+    SIZE firstBox{};
+};
+
+Children ReadChildren(HWND window)
+{
+    Children c;
+    for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        wchar_t cls[64];
+        int n = GetClassNameW(h, cls, 64);
+        std::string name = Narrow(cls, n);
+        if (name == "Button" && (GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+            if (c.checkBoxes++ == 0) {
+                RECT r;
+                GetWindowRect(h, &r);
+                c.firstBox = {r.right - r.left, r.bottom - r.top};
+            }
+            if (SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) ++c.ticked;
+        } else if (name == "msctls_progress32") {
+            ++c.progressBars;
+            c.position = static_cast<int>(SendMessageW(h, PBM_GETPOS, 0, 0));
+        }
+    }
+    return c;
+}
+
+// Rows of the window between y0 and y1 (within x0..x1) that hold dark text pixels.
+int TextRows(const ui::Capture& cap, int x0, int y0, int x1, int y1)
+{
+    int first = -1, last = -1;
+    for (int y = y0; y < y1; ++y)
+        if (cap.Count(x0, y, x1, y + 1, [](COLORREF c) { return ui::Near(c, RGB(0, 0, 0), 90); }) > 0) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+void SetLogPixels(DWORD dpi)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key));
+    RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+    RegCloseKey(key);
+}
+
+}
+
+TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
+{
+    ui::Program program;
+    ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << GetLastError();
+    HWND w = program.WaitForWindow(10000);
+    ASSERT_NE(nullptr, w);
+    Sleep(500);
+    EXPECT_EQ(1u, ui::VisibleWindowsOfProcess(program.Pid()).size());
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(408, r.right - r.left);
+    EXPECT_EQ(273, r.bottom - r.top);
+    EXPECT_EQ((GetSystemMetrics(SM_CXVIRTUALSCREEN) - 408) / 2, r.left);
+    EXPECT_EQ((GetSystemMetrics(SM_CYVIRTUALSCREEN) - 273) / 2, r.top);
+    LONG style = GetWindowLongW(w, GWL_STYLE);
+    EXPECT_EQ(0, style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+    EXPECT_TRUE(style & WS_POPUP);
+    // The owner carries the title (and the taskbar button).
+    HWND owner = GetWindow(w, GW_OWNER);
+    ASSERT_NE(nullptr, owner);
+    wchar_t title[64];
+    int n = GetWindowTextW(owner, title, 64);
+    EXPECT_EQ("Quarvine Zelbrik!", Narrow(title, n));
+
+    Children c = ReadChildren(w);
+    EXPECT_EQ(4, c.checkBoxes);
+    EXPECT_EQ(4, c.ticked);
+    EXPECT_EQ(1, c.progressBars);
+    EXPECT_EQ(0, c.position);
+
+    // It looks exactly like the main window built here, whose texts the layout tests check
+    // ("Status: Stopped." included).
+    ui::Capture shown(w);
+    ui::ClickAt(w, 384, 20);
+    ASSERT_EQ(0, program.WaitForExit(5000));
+    ui::StartApplication();
+    Application.CreateForm(wndQuarvine);
+    ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
+    wndQuarvine->Show();
+    ui::Pump(300);
+    ui::Capture here(wndQuarvine->Handle());
+    int differing = 0;
+    for (int y = 0; y < 273; ++y)
+        for (int x = 0; x < 408; ++x)
+            if (shown.Pixel(x, y) != here.Pixel(x, y)) ++differing;
+    EXPECT_EQ(0, differing);
+    delete wndQuarvine;
+    wndQuarvine = nullptr;
+}
+
+TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
+{
+    const POINT points[] = {{376, 8}, {392, 40}, {384, 26}, {380, 38}, {391, 35}};
+    for (POINT p : points) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        ui::Program program;
+        HWND w = program.WaitForWindow(10000);
+        ASSERT_NE(nullptr, w);
+        Sleep(300);
+        ui::ClickAt(w, p.x, p.y);
+        EXPECT_EQ(0, program.WaitForExit(5000));
+    }
+}
+
+TEST(Startup, ScalesWindowAndFontsAt120Dpi)
+{
+    int rows96 = 0;
+    {
+        ui::Program program;
+        HWND w = program.WaitForWindow(10000);
+        ASSERT_NE(nullptr, w);
+        Sleep(300);
+        ui::Capture cap(w);
+        rows96 = TextRows(cap, 16, 190, 110, 208);
+        ui::ClickAt(w, 384, 20);
+        EXPECT_EQ(0, program.WaitForExit(5000));
+    }
+    SetLogPixels(120);
+    {
+        ui::Program program;
+        HWND w = program.WaitForWindow(10000);
+        ASSERT_NE(nullptr, w);
+        Sleep(300);
+        RECT r;
+        GetWindowRect(w, &r);
+        EXPECT_EQ(510, r.right - r.left);
+        EXPECT_EQ(341, r.bottom - r.top);
+        EXPECT_EQ((GetSystemMetrics(SM_CXVIRTUALSCREEN) - 510) / 2, r.left);
+        Children c = ReadChildren(w);
+        EXPECT_EQ(4, c.ticked);
+        EXPECT_EQ(281, c.firstBox.cx);
+        EXPECT_EQ(21, c.firstBox.cy);
+        ui::Capture cap(w);
+        int rows120 = TextRows(cap, 20, 237, 140, 262);
+        EXPECT_GE(rows120 * 100, rows96 * 112) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
+        EXPECT_LE(rows120 * 100, rows96 * 140) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
+        // The close hotspot moved with the scale: (384,20) at 96 dpi is (480,25) now.
+        ui::ClickAt(w, 480, 25);
+        EXPECT_EQ(0, program.WaitForExit(5000));
+    }
+    SetLogPixels(96);
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/Forms.h"
+
+// The main window: banner with the minimize and close hotspots, the four options, the status line,
+// the progress bar and the two buttons. Its layout is ui/pQuarvineZELBRIK.dfm.
+class TwndQuarvine : public TForm {
+public:
+    TImage* fundo = nullptr;
+    TImage* fechar = nullptr;
+    TImage* minimizar = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TProgressBar* ProgressBar1 = nullptr;
+    TButton* btnOtimizar = nullptr;
+    TLabel* txtStatus = nullptr;
+    TButton* btnBackup = nullptr;
+    TLabel* Label4 = nullptr;
+    TTimer* Timer1 = nullptr;
+    TShape* Shape1 = nullptr;
+    TCheckBox* cBoot = nullptr;
+    TCheckBox* cCache = nullptr;
+    TCheckBox* cPrefetch = nullptr;
+    TCheckBox* cDefrag = nullptr;
+    TShape* Shape2 = nullptr;
+
+    void minimizarClick(TObject* sender);
+    void fecharClick(TObject* sender);
+    void btnOtimizarClick(TObject* sender);
+    void Timer1Timer(TObject* sender);
+    void Label2Click(TObject* sender);
+    void btnBackupClick(TObject* sender);
+
+    explicit TwndQuarvine(TComponent* owner);
+};
+
+extern TwndQuarvine* wndQuarvine;
