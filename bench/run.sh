@@ -94,14 +94,16 @@ echo "== start-up and memory ($runs runs each)" >&2
 : > "$work/startup"
 for ((i = -1; i < runs; i++)); do  # run -1 warms both up and is not counted
   f=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" || true)
+  c=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" controls || true)
   p=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$prog" || true)
-  [ $i -ge 0 ] && { echo "floor $f"; echo "program $p"; } >> "$work/startup"
+  [ $i -ge 0 ] && { echo "floor $f"; echo "controls $c"; echo "program $p"; } >> "$work/startup"
 done
 field() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
           if (kv[1] == k && kv[2] != "none") print kv[2] } }' "$work/startup" | median; }
-floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms)
-floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb)
-floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb)
+floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms); ctl_ms=$(field controls shown_ms)
+floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb); ctl_hwm=$(field controls vmhwm_kb)
+floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb); ctl_anon=$(field controls rssanon_kb)
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 prog_closed=$(awk '$1 == "program" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
               "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
 
@@ -124,7 +126,7 @@ cat > "$out" <<MD
 # Benchmarks
 
 Measured by \`bash bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu, $(nproc) threads,
-$mem RAM, $os, kernel $(uname -r), $wine_version, Xvfb 1280x1024x24. A throwaway Wine prefix
+$mem RAM, $os, kernel $(uname -r), $wine_version, Xvfb 1280x1024x24; load average at the end $load. A throwaway Wine prefix
 with a warm wineserver (\`wineserver -p\`), as on a desktop where Wine is already in use. Times
 are medians: in-process figures over 5 Google Benchmark repetitions (real time, since most of the
 work happens in the wineserver), whole-process figures over $runs runs.
@@ -159,16 +161,21 @@ $procs
 ## Start-up and memory
 
 Start-up is the time from starting the program's launcher to its window being mapped on the X
-screen (seen by an X client watching the root window); the floor is a Winelib program that shows
-an empty borderless window of the same size and links user32 and gdi32 only (bench/floor.cpp).
-Peak memory is VmHWM of the process tree, read one second after the window appears; private
-memory is its RssAnon. Each program is then closed as a window manager would (WM_DELETE_WINDOW).
+screen (seen by an X client watching the root window, bench/mapwait.c). The floor is a Winelib
+program that shows an empty borderless window of the same size and links user32 and gdi32 only
+(bench/floor.cpp). The second floor (\`floor.exe controls\`) shows the main window's content made
+with plain Win32 calls: the same seven child controls (the progress bar from comctl32, unthemed
+through uxtheme) and the same four Tahoma texts, without the class-library layer, the layout or
+the banner; what the program costs beyond it is the cost of its own code. Peak memory is VmHWM of
+the process tree, read one second after the window appears; private memory is its RssAnon. Each
+program is then closed as a window manager would (WM_DELETE_WINDOW). The programs run in turn,
+$runs times each after one uncounted warm-up round.
 
-| | floor | program | ratio | goal |
-|---|---|---|---|---|
-| start-up to window shown, ms | $(f1 "$floor_ms") | $(f1 "$prog_ms") | $startup_ratio | within 15 %: $(mark "$startup_ratio" 1.15) |
-| peak memory (VmHWM), KiB | $(f0 "$floor_hwm") | $(f0 "$prog_hwm") | $mem_ratio | within 15 %: $(mark "$mem_ratio" 1.15) |
-| private memory (RssAnon), KiB | $(f0 "$floor_anon") | $(f0 "$prog_anon") | $(ratio "$prog_anon" "$floor_anon") | |
+| | floor | floor with the controls | program | program to floor | program to floor with the controls | goal (program to floor) |
+|---|---|---|---|---|---|---|
+| start-up to window shown, ms | $(f1 "$floor_ms") | $(f1 "$ctl_ms") | $(f1 "$prog_ms") | $startup_ratio | $(ratio "$prog_ms" "$ctl_ms") | within 15 %: $(mark "$startup_ratio" 1.15) |
+| peak memory (VmHWM), KiB | $(f0 "$floor_hwm") | $(f0 "$ctl_hwm") | $(f0 "$prog_hwm") | $mem_ratio | $(ratio "$prog_hwm" "$ctl_hwm") | within 15 %: $(mark "$mem_ratio" 1.15) |
+| private memory (RssAnon), KiB | $(f0 "$floor_anon") | $(f0 "$ctl_anon") | $(f0 "$prog_anon") | $(ratio "$prog_anon" "$floor_anon") | $(ratio "$prog_anon" "$ctl_anon") | |
 
 Program closes: ${prog_closed:-none}.
 
