@@ -2,6 +2,8 @@
 // A borderless white window of the main window's size, centred, with nothing in it; it ends when
 // the window is destroyed.
 //
+// `floor.exe comctl32` only loads the common controls library (and registers its classes) before
+// showing the empty window: the share of the start-up that any window with a progress bar pays.
 // `floor.exe controls` shows the main window's content made with plain Win32 calls instead: the
 // same child controls (check boxes, buttons, the common-controls progress bar, unthemed) and the
 // same Tahoma texts, without the class-library layer, the layout or the banner. What the program
@@ -14,6 +16,7 @@
 namespace {
 
 bool g_controls = false;
+bool g_comctl32 = false;
 HFONT g_fonts[3];  // Tahoma -12 regular, -12 bold, -13 bold: live as long as the process
 
 struct Text {
@@ -59,19 +62,20 @@ Function Export(HMODULE module, const char* name)
     return reinterpret_cast<Function>(reinterpret_cast<void*>(proc));
 }
 
-// comctl32 and uxtheme are loaded only in this mode, so the plain floor does not pay for them.
-void AddControls(HWND parent, HINSTANCE instance)
+// comctl32 and uxtheme are loaded only in these modes, so the plain floor does not pay for them.
+void LoadCommonControls()
 {
-    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-    HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll");
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    using ThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-    auto init = Export<InitFn>(comctl, "InitCommonControlsEx");
-    auto theme = Export<ThemeFn>(uxtheme, "SetWindowTheme");
-    if (init) {
+    if (auto init = Export<InitFn>(LoadLibraryW(L"comctl32.dll"), "InitCommonControlsEx")) {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         init(&icc);
     }
+}
+
+void AddControls(HWND parent, HINSTANCE instance)
+{
+    using ThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    auto theme = Export<ThemeFn>(LoadLibraryW(L"uxtheme.dll"), "SetWindowTheme");
     const int weights[3] = {FW_NORMAL, FW_BOLD, FW_BOLD};
     const int heights[3] = {-12, -12, -13};
     for (int i = 0; i < 3; ++i)
@@ -108,6 +112,8 @@ void AddControls(HWND parent, HINSTANCE instance)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
 {
     g_controls = commandLine && std::strstr(commandLine, "controls");
+    g_comctl32 = commandLine && std::strstr(commandLine, "comctl32");
+    if (g_controls || g_comctl32) LoadCommonControls();
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = FloorProc;

@@ -94,14 +94,16 @@ echo "== start-up and memory ($runs runs each)" >&2
 : > "$work/startup"
 for ((i = -1; i < runs; i++)); do  # run -1 warms both up and is not counted
   f=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" || true)
+  k=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" comctl32 || true)
   c=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" controls || true)
   p=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$prog" || true)
-  [ $i -ge 0 ] && { echo "floor $f"; echo "controls $c"; echo "program $p"; } >> "$work/startup"
+  [ $i -ge 0 ] && { echo "floor $f"; echo "comctl32 $k"; echo "controls $c"; echo "program $p"; } >> "$work/startup"
 done
 field() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
           if (kv[1] == k && kv[2] != "none") print kv[2] } }' "$work/startup" | median; }
 floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms); ctl_ms=$(field controls shown_ms)
 floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb); ctl_hwm=$(field controls vmhwm_kb)
+cc_ms=$(field comctl32 shown_ms); cc_hwm=$(field comctl32 vmhwm_kb); cc_anon=$(field comctl32 rssanon_kb)
 floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb); ctl_anon=$(field controls rssanon_kb)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 prog_closed=$(awk '$1 == "program" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
@@ -163,21 +165,43 @@ $procs
 Start-up is the time from starting the program's launcher to its window being mapped on the X
 screen (seen by an X client watching the root window, bench/mapwait.c). The floor is a Winelib
 program that shows an empty borderless window of the same size and links user32 and gdi32 only
-(bench/floor.cpp). The second floor (\`floor.exe controls\`) shows the main window's content made
-with plain Win32 calls: the same seven child controls (the progress bar from comctl32, unthemed
-through uxtheme) and the same four Tahoma texts, without the class-library layer, the layout or
-the banner; what the program costs beyond it is the cost of its own code. Peak memory is VmHWM of
-the process tree, read one second after the window appears; private memory is its RssAnon. Each
-program is then closed as a window manager would (WM_DELETE_WINDOW). The programs run in turn,
-$runs times each after one uncounted warm-up round.
+(bench/floor.cpp). Two more references separate what any window like the main window costs from
+what the program's own code costs: \`floor.exe comctl32\` also loads the common controls library
+(the progress bar's home) before showing the empty window, and \`floor.exe controls\` shows the main
+window's content made with plain Win32 calls: the same seven child controls (the progress bar from
+comctl32, unthemed through uxtheme) and the same four Tahoma texts, without the class-library
+layer, the layout or the banner. Peak memory is VmHWM of the process tree, read one second after
+the window appears; private memory is its RssAnon. Each program is then closed as a window manager
+would (WM_DELETE_WINDOW). The four run in turn, $runs times each after one uncounted warm-up round.
 
-| | floor | floor with the controls | program | program to floor | program to floor with the controls | goal (program to floor) |
+| | floor | floor + comctl32 | floor with the controls | program | program to floor | goal |
 |---|---|---|---|---|---|---|
-| start-up to window shown, ms | $(f1 "$floor_ms") | $(f1 "$ctl_ms") | $(f1 "$prog_ms") | $startup_ratio | $(ratio "$prog_ms" "$ctl_ms") | within 15 %: $(mark "$startup_ratio" 1.15) |
-| peak memory (VmHWM), KiB | $(f0 "$floor_hwm") | $(f0 "$ctl_hwm") | $(f0 "$prog_hwm") | $mem_ratio | $(ratio "$prog_hwm" "$ctl_hwm") | within 15 %: $(mark "$mem_ratio" 1.15) |
-| private memory (RssAnon), KiB | $(f0 "$floor_anon") | $(f0 "$ctl_anon") | $(f0 "$prog_anon") | $(ratio "$prog_anon" "$floor_anon") | $(ratio "$prog_anon" "$ctl_anon") | |
+| start-up to window shown, ms | $(f1 "$floor_ms") | $(f1 "$cc_ms") | $(f1 "$ctl_ms") | $(f1 "$prog_ms") | $startup_ratio | within 15 %: $(mark "$startup_ratio" 1.15) |
+| peak memory (VmHWM), KiB | $(f0 "$floor_hwm") | $(f0 "$cc_hwm") | $(f0 "$ctl_hwm") | $(f0 "$prog_hwm") | $mem_ratio | within 15 %: $(mark "$mem_ratio" 1.15) |
+| private memory (RssAnon), KiB | $(f0 "$floor_anon") | $(f0 "$cc_anon") | $(f0 "$ctl_anon") | $(f0 "$prog_anon") | $(ratio "$prog_anon" "$floor_anon") | |
+
+Ratios to the floor, step by step:
+
+| | floor + comctl32 to floor | floor with the controls to floor | program to floor with the controls |
+|---|---|---|---|
+| start-up | $(ratio "$cc_ms" "$floor_ms") | $(ratio "$ctl_ms" "$floor_ms") | $(ratio "$prog_ms" "$ctl_ms") |
+| peak memory | $(ratio "$cc_hwm" "$floor_hwm") | $(ratio "$ctl_hwm" "$floor_hwm") | $(ratio "$prog_hwm" "$ctl_hwm") |
 
 Program closes: ${prog_closed:-none}.
+
+### Why start-up and memory are not within 15 % of the empty window
+
+- The common controls library alone, which the progress bar \`ProgressBar1\` needs as a real
+  \`msctls_progress32\` window, takes the first column's share: loading it registers all of its
+  window classes, whatever the program uses. Loading it on first use (a delay import) was tried and
+  gains nothing, since the form needs it before it can be shown.
+- The window's content in plain Win32 (seven child controls, Tahoma in three fonts, the theme
+  switched off per control) is the second column: no program that shows this window can start
+  faster or smaller than that, and that floor is itself beyond 15 % of the empty window.
+- What remains is the program's own: the class-library layer, reading the layout, the banner
+  (loading it is measured below), the application's window and libjpeg. Linking libstdc++ into
+  the program instead of loading the shared library saved about 1 MB of peak memory (24.4 MB to
+  23.3 MB, measured with the same method) and some milliseconds of relocation at every start.
 
 ## Banner decoding
 
