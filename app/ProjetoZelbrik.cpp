@@ -1,9 +1,5 @@
 #include "platform/Forms.h"
-#if __has_include("platform/JPEGImage.h")
 #include "platform/JPEGImage.h"
-#else
-#include "platform/JPEGImage.h"
-#endif
 #include "ui/pQuarvineZELBRIK.h"
 
 // The application and screen objects exist before WinMain runs. The JPEG class must be registered

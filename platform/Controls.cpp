@@ -331,11 +331,6 @@ bool TShape::SetProperty(const LayoutProperty& p)
     return true;
 }
 
-void TShape::ScaleBy(int num, int den)
-{
-    TControl::ScaleBy(num, den);
-}
-
 // ---- TImage
 
 void TImage::Paint(HDC dc) const { picture_.Draw(dc, left_, top_); }
@@ -424,7 +419,8 @@ void TLabel::AdjustBounds()
 
 void TButton::Command(WORD code)
 {
-    if (code == BN_CLICKED) Application.Guard([this] { Click(); });
+    // Wine's BM_CLICK notifies even for a disabled button; a disabled button is never pressed.
+    if (code == BN_CLICKED && IsWindowEnabled(hwnd_.get())) Application.Guard([this] { Click(); });
 }
 
 // ---- TCheckBox

@@ -200,7 +200,6 @@ public:
     TPenStyle PenStyle() const { return penStyle_; }
     int PenWidth() const { return penWidth_; }
     TColor BrushColor() const { return brushColor_; }
-    void ScaleBy(int num, int den) override;
 
 private:
     TColor penColor_ = clBlack;

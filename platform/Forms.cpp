@@ -105,9 +105,15 @@ void TForm::LoadLayout(const std::string& resource, const std::vector<FieldBindi
                        const std::vector<Handler>& handlers)
 {
     std::vector<std::uint8_t> bytes = LoadRcData(resource);
-    LayoutNode root = ParseLayout(std::string(bytes.begin(), bytes.end()));
-    if (Upper(root.className) != Upper(resource))
-        throw EReadError("Layout " + resource + " describes " + root.className);
+    LoadLayoutText(std::string(bytes.begin(), bytes.end()), resource, fields, handlers);
+}
+
+void TForm::LoadLayoutText(const std::string& text, const std::string& className,
+                           const std::vector<FieldBinding>& fields, const std::vector<Handler>& handlers)
+{
+    LayoutNode root = ParseLayout(text);
+    if (Upper(root.className) != Upper(className))
+        throw EReadError("Layout of " + className + " describes " + root.className);
     SetName(root.name);
 
     auto bindEvent = [&](TComponent* target, const LayoutProperty& p) {
@@ -377,7 +383,8 @@ bool TForm::DialogKey(HWND, WPARAM vk)
         return true;
     }
     if (vk == VK_RETURN) {
-        if (auto* b = dynamic_cast<TButton*>(WinControlOf(GetFocus()))) {
+        auto* b = dynamic_cast<TButton*>(WinControlOf(GetFocus()));
+        if (b && IsWindowEnabled(b->Handle())) {
             SendMessageW(b->Handle(), BM_CLICK, 0, 0);
             return true;
         }
@@ -551,14 +558,25 @@ void TApplication::Run()
 {
     if (mainForm_) {
         int show = StartShowCommand();
-        ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-        mainForm_->Show();
-        if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
-        if (show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE) Minimize();
+        if (show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE) {
+            // A minimized start: the taskbar button only; the main form shows on restore.
+            ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
+            if (!IsIconic(Handle())) ShowWindow(Handle(), SW_MINIMIZE);
+            hiddenByMinimize_ = {mainForm_->Handle()};
+        } else {
+            ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+            mainForm_->Show();
+            if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
+        }
     }
     while (!terminated_) HandleMessage();
-    // The application destroys the windows it owns.
+    Shutdown();
+}
+
+void TApplication::Shutdown()
+{
     DestroyComponents();
+    hwnd_.reset();
 }
 
 void TApplication::ProcessOne(MSG& msg)
@@ -624,8 +642,10 @@ void TApplication::Restore()
     if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
     std::vector<HWND> windows;
     windows.swap(hiddenByMinimize_);
-    for (HWND h : windows)
-        if (IsWindow(h)) ShowWindow(h, SW_SHOW);
+    for (HWND h : windows) {
+        if (TForm* f = FormFromHandle(h)) f->Show();
+        else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
+    }
     if (mainForm_ && mainForm_->Visible()) SetActiveWindow(mainForm_->Handle());
 }
 

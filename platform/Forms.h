@@ -86,6 +86,9 @@ protected:
     // Raises EReadError for an unknown class, property, field or handler.
     void LoadLayout(const std::string& resource, const std::vector<FieldBinding>& fields,
                     const std::vector<Handler>& handlers);
+    // The same from layout text; `className` is the class the text must describe.
+    void LoadLayoutText(const std::string& text, const std::string& className,
+                        const std::vector<FieldBinding>& fields, const std::vector<Handler>& handlers);
 
 private:
     friend class TApplication;
@@ -149,8 +152,11 @@ public:
     }
 
     // Applies the start show command, shows the main form and handles messages until Terminate;
-    // then destroys the forms.
+    // then shuts down.
     void Run();
+    // Destroys the forms and the application window. Must happen before the process exits:
+    // under Wine a window still alive when static objects are destroyed turns the exit code to 0.
+    void Shutdown();
     // Handles one message, or waits for one. False once the quit request has been handled.
     bool HandleMessage();
     // Handles every waiting message and returns.

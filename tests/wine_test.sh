@@ -14,7 +14,7 @@ export QZ_TEST_WORK="$work"
 
 xpid=
 if [ -z "${QZ_NO_DISPLAY:-}" ]; then
-  coproc XV { Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+  coproc XV { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
   xpid=$XV_PID
   read -r -t 20 dnum <&"${XV[0]}" || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$dnum"

@@ -1,4 +1,7 @@
 #include "ui/pQuarvineZELBRIK.h"
+#include "ui/ModalDialog.h"
+#include "ui/backup.h"
+#include "ui/sobre.h"
 
 TwndQuarvine* wndQuarvine = nullptr;
 
@@ -24,10 +27,16 @@ void TwndQuarvine::minimizarClick(TObject*) { Application.Minimize(); }
 // Ends the program at once, without closing the window first: nothing is saved, nothing is asked.
 void TwndQuarvine::fecharClick(TObject*) { Application.Terminate(); }
 
-// The optimization run (engine/) fills these two.
-void TwndQuarvine::btnOtimizarClick(TObject*) {}
-void TwndQuarvine::Timer1Timer(TObject*) {}
+RunControls TwndQuarvine::RunControlsOf()
+{
+    return {*txtStatus, *ProgressBar1, *btnOtimizar, *btnBackup, *Timer1, Screen,
+            {{"cDefrag", cDefrag}, {"cPrefetch", cPrefetch}, {"cBoot", cBoot}, {"cCache", cCache}}};
+}
 
-// The dialogs' units wire these two.
-void TwndQuarvine::Label2Click(TObject*) {}
-void TwndQuarvine::btnBackupClick(TObject*) {}
+void TwndQuarvine::btnOtimizarClick(TObject*) { run_.Start(RunControlsOf()); }
+void TwndQuarvine::Timer1Timer(TObject*) { run_.Tick(RunControlsOf()); }
+
+// The About and Restore dialogs, shown modally: this window takes no input until they close, while
+// the timer of a run keeps ticking in the dialog's loop.
+void TwndQuarvine::Label2Click(TObject*) { ShowDialog(Form1); }
+void TwndQuarvine::btnBackupClick(TObject*) { ShowDialog(Form2); }

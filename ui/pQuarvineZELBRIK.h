@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/OptimizationRun.h"
 #include "platform/Forms.h"
 
 // The main window: banner with the minimize and close hotspots, the four options, the status line,
@@ -31,6 +32,11 @@ public:
     void btnBackupClick(TObject* sender);
 
     explicit TwndQuarvine(TComponent* owner);
+
+private:
+    // The run lives in the controls above; this holds only what its honest and bounded end need.
+    OptimizationRun run_;
+    RunControls RunControlsOf();
 };
 
 extern TwndQuarvine* wndQuarvine;

@@ -1,12 +1,9 @@
 #include "support/UiDriver.h"
 #include "platform/Forms.h"
 #include "support/TestEnv.h"
-#if __has_include("platform/JPEGImage.h")
 #include "platform/JPEGImage.h"
-#else
-#include "platform/JPEGImage.h"
-#endif
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace ui {
@@ -115,6 +112,7 @@ void PressKey(WORD vk)
 
 Capture::Capture(HWND window)
 {
+    if (!window) return;
     RECT r;
     GetWindowRect(window, &r);
     width_ = r.right - r.left;
@@ -317,6 +315,46 @@ int BoxCloser::MaxOpenAtOnce() const
 {
     std::lock_guard<std::mutex> g(state_->lock);
     return state_->maxOpen;
+}
+
+namespace {
+
+struct PendingStep {
+    std::function<bool()> ready;
+    std::function<void()> step;
+    DWORD deadline;
+};
+
+std::map<UINT_PTR, PendingStep>& PendingSteps()
+{
+    static std::map<UINT_PTR, PendingStep> steps;
+    return steps;
+}
+
+VOID CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    auto& steps = PendingSteps();
+    auto it = steps.find(id);
+    if (it == steps.end()) {
+        KillTimer(nullptr, id);
+        return;
+    }
+    bool ready = it->second.ready();
+    if (!ready && static_cast<int>(it->second.deadline - GetTickCount()) > 0) return;
+    // Off the list before it runs: the step may pump messages itself.
+    KillTimer(nullptr, id);
+    PendingStep pending = std::move(it->second);
+    steps.erase(it);
+    if (ready) pending.step();
+}
+
+}
+
+void WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs)
+{
+    UINT_PTR id = SetTimer(nullptr, 0, 20, &StepTimer);
+    if (!id) return;
+    PendingSteps()[id] = {std::move(ready), std::move(step), GetTickCount() + static_cast<DWORD>(timeoutMs)};
 }
 
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)

@@ -34,6 +34,7 @@ void PressKey(WORD vk);
 // What the screen shows of a window (frame included), as 0x00RRGGBB-free COLORREFs.
 class Capture {
 public:
+    // An empty capture when window is null.
     explicit Capture(HWND window);
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -85,6 +86,11 @@ private:
     std::shared_ptr<State> state_;
     HANDLE thread_ = nullptr;
 };
+
+// Runs `step` once on this thread, from inside whatever message loop is running, as soon as
+// `ready()` holds (looked at every 20 ms through a thread timer): how a test acts inside a modal
+// showing that its own click started. Dropped without running when `timeoutMs` pass first.
+void WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs = 5000);
 
 // Top-level visible windows of a process (0 = this one), excluding message boxes.
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid);

@@ -1,7 +1,14 @@
 #include "support/gtest.h"
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // Leave with the verdict before static destruction: once the application window exists,
+    // destroying it on the run-time's exit path turns the process's exit code into 0 under Wine,
+    // which would hide every failed test from ctest.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

@@ -160,3 +160,76 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
     }
     SetLogPixels(96);
 }
+
+TEST(Startup, MinimizedStartMinimizesTheApplication)
+{
+    ui::Program program(SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(program.Started());
+    HWND form = nullptr;
+    for (int i = 0; i < 200 && !form; ++i) {
+        Sleep(50);
+        for (HWND h = FindWindowExW(nullptr, nullptr, L"QZForm", nullptr); h; h = FindWindowExW(nullptr, h, L"QZForm", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (pid == program.Pid()) form = h;
+        }
+    }
+    ASSERT_NE(nullptr, form);
+    Sleep(500);
+    EXPECT_FALSE(IsWindowVisible(form));
+    HWND owner = GetWindow(form, GW_OWNER);
+    EXPECT_TRUE(IsIconic(owner));
+    // Restoring from the taskbar button shows the main window, centred.
+    SendMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Sleep(300);
+    EXPECT_FALSE(IsIconic(owner));
+    EXPECT_TRUE(IsWindowVisible(form));
+    RECT r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ((GetSystemMetrics(SM_CXVIRTUALSCREEN) - 408) / 2, r.left);
+    EXPECT_EQ((GetSystemMetrics(SM_CYVIRTUALSCREEN) - 273) / 2, r.top);
+}
+
+TEST(Startup, ASecondInstanceShowsItsOwnWindowAtTheSamePlace)
+{
+    ui::Program first, second;
+    HWND a = first.WaitForWindow(10000);
+    HWND b = second.WaitForWindow(10000);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_NE(a, b);
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    EXPECT_TRUE(EqualRect(&ra, &rb));
+}
+
+// Debian's Wine does not find Wine's own Tahoma by itself: without the program's help a fresh
+// machine draws "Tahoma" in another face. Take the prefix's copy away and look again.
+TEST(Startup, DrawsInTahomaWhenTheSystemHasNone)
+{
+    ui::Capture before(nullptr);
+    {
+        ui::Program program;
+        HWND w = program.WaitForWindow(10000);
+        ASSERT_NE(nullptr, w);
+        Sleep(300);
+        before = ui::Capture(w);
+        ui::ClickAt(w, 384, 20);
+        ASSERT_EQ(0, program.WaitForExit(5000));
+    }
+    char windir[MAX_PATH];
+    GetWindowsDirectoryA(windir, MAX_PATH);
+    for (const char* f : {"\\Fonts\\tahoma.ttf", "\\Fonts\\tahomabd.ttf"})
+        ASSERT_TRUE(DeleteFileA((std::string(windir) + f).c_str())) << f;
+    ui::Program program;
+    HWND w = program.WaitForWindow(10000);
+    ASSERT_NE(nullptr, w);
+    Sleep(300);
+    ui::Capture after(w);
+    int differing = 0;
+    for (int y = 0; y < before.Height(); ++y)
+        for (int x = 0; x < before.Width(); ++x)
+            if (before.Pixel(x, y) != after.Pixel(x, y)) ++differing;
+    EXPECT_EQ(0, differing);
+}

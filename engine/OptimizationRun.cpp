@@ -1,0 +1,82 @@
+#include "engine/OptimizationRun.h"
+
+#include <exception>
+#include <string>
+#include "engine/Catalogue.h"
+#include "platform/Exception.h"
+
+namespace {
+
+constexpr int kStep = 25;
+constexpr int kEnd = 100;
+
+TCheckBox& BoxOf(const RunControls& c, const char* name)
+{
+    for (const RunControls::Box& b : c.boxes)
+        if (b.box && std::string(b.name) == name) return *b.box;
+    throw Exception(std::string("No check box for the option group ") + name);
+}
+
+}  // namespace
+
+// Sees whether an exception leaves the tick it guards, without catching it: the failure still
+// travels on to the event guard and its error box. Its destructor raises nothing.
+class OptimizationRun::FailedTickWatch {
+public:
+    FailedTickWatch(OptimizationRun& run, const RunControls& c)
+        : run_(run), c_(c), passing_(std::uncaught_exceptions())
+    {
+    }
+    ~FailedTickWatch()
+    {
+        if (std::uncaught_exceptions() <= passing_) return;
+        // Stopping only sets captions and flags and disarms the timer; none of that raises.
+        if (++run_.failedTicks_ >= kFailedTicksToStop) End(c_, "Status: Stopped.");
+    }
+    FailedTickWatch(const FailedTickWatch&) = delete;
+    FailedTickWatch& operator=(const FailedTickWatch&) = delete;
+
+private:
+    OptimizationRun& run_;
+    const RunControls& c_;
+    int passing_;
+};
+
+void OptimizationRun::Start(const RunControls& c)
+{
+    keyRefused_ = false;
+    failedTicks_ = 0;
+    c.status.SetCaption("Status: Wait...");
+    c.screen.SetCursor(crHourGlass);
+    c.optimize.SetEnabled(false);
+    c.backup.SetEnabled(false);
+    c.progress.SetPosition(0);
+    c.progress.SetMax(kEnd);
+    c.timer.SetEnabled(true);
+}
+
+void OptimizationRun::Tick(const RunControls& c)
+{
+    FailedTickWatch watch(*this, c);
+    c.status.SetCaption("Status: Optimizing...");
+    // The boxes are read afresh in every tick: a change during a run counts from the next tick.
+    for (const OptionGroup& group : OptionGroups()) {
+        if (!BoxOf(c, group.checkBox).Checked()) continue;
+        for (const Procedure& p : group.procedures)
+            if (!p.run()) keyRefused_ = true;
+    }
+    failedTicks_ = 0;
+    c.progress.SetPosition(c.progress.Position() + kStep);
+    if (c.progress.Position() < kEnd) return;
+    End(c, keyRefused_ ? "Status: Partly optimized: access to some settings was refused."
+                       : "Status: Optimized!");
+}
+
+void OptimizationRun::End(const RunControls& c, const char* status)
+{
+    c.status.SetCaption(status);
+    c.backup.SetEnabled(true);
+    c.optimize.SetEnabled(true);
+    c.screen.SetCursor(crDefault);
+    c.timer.SetEnabled(false);
+}

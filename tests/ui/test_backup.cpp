@@ -1,0 +1,384 @@
+#include "support/gtest.h"
+#include "support/DialogDriver.h"
+#include "support/RegistrySeam.h"
+#include "support/UiDriver.h"
+#include "ui/backup.h"
+
+// The Restore dialog, shown as the main window shows it, worked as a user would, with the restore
+// set landing in the prefix's real registry.
+
+using dialogs::LayoutRow;
+using regtest::Dword;
+using regtest::Sz;
+using regtest::Value;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+namespace {
+
+const char kBootKey[] = "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction";
+const char kFileSystemKey[] = "SYSTEM\\CurrentControlSet\\Control\\FileSystem";
+const char kPrefetchKey[] =
+    "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters";
+const std::string kBootPath = std::string("HKLM\\") + kBootKey;
+const std::string kFileSystemPath = std::string("HKLM\\") + kFileSystemKey;
+const std::string kPrefetchPath = std::string("HKLM\\") + kPrefetchKey;
+
+// Button1's middle, and the "X", in dialog coordinates.
+constexpr POINT kRestoreButton{260, 100};
+constexpr POINT kCloseMark{318, 19};
+
+const LayoutRow kLayout[] = {
+    {"Shape1", "TShape", 0, 0, 336, 125, nullptr, 0, 0, 0, crDefault, -1},
+    {"Shape2", "TShape", 15, 48, 306, 33, nullptr, 0, 0, 0, crDefault, -1},
+    {"Label5", "TLabel", 312, 8, 13, 23, "X", -19, fsBold, clBlue, crHandPoint, -1},
+    {"Label1", "TLabel", 16, 16, 82, 19, "Backups...", -16, fsBold, clWindowText, crDefault, -1},
+    {"Label2", "TLabel", 32, 56, 261, 14, "Recover the original configurations of Windows.", -12, 0, clWindowText,
+     crDefault, -1},
+    {"Button1", "TButton", 200, 88, 121, 25, "Restore...", -12, 0, clWindowText, crDefault, 0},
+};
+
+// The registry as an optimization leaves it, so that a restore visibly changes every value.
+void WriteOptimizedValues()
+{
+    regtest::WriteValue(HKEY_LOCAL_MACHINE, kBootKey, "OptimizeComplete", {REG_SZ, Sz("Yes")});
+    regtest::WriteValue(HKEY_LOCAL_MACHINE, kBootKey, "Enable", {REG_SZ, Sz("Y")});
+    regtest::WriteValue(HKEY_LOCAL_MACHINE, kFileSystemKey, "NtfsMftZoneReservation", {REG_DWORD, Dword(3)});
+    regtest::WriteValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnableSuperfetch", {REG_DWORD, Dword(1)});
+    regtest::WriteValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnablePrefetcher", {REG_DWORD, Dword(1)});
+}
+
+struct Values {
+    Value optimizeComplete, enable, mftZone, superfetch, prefetcher;
+    bool operator==(const Values&) const = default;
+};
+Values ReadValues()
+{
+    return {regtest::ReadValue(HKEY_LOCAL_MACHINE, kBootKey, "OptimizeComplete"),
+            regtest::ReadValue(HKEY_LOCAL_MACHINE, kBootKey, "Enable"),
+            regtest::ReadValue(HKEY_LOCAL_MACHINE, kFileSystemKey, "NtfsMftZoneReservation"),
+            regtest::ReadValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnableSuperfetch"),
+            regtest::ReadValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnablePrefetcher")};
+}
+const Values kOptimized{{REG_SZ, Sz("Yes")}, {REG_SZ, Sz("Y")}, {REG_DWORD, Dword(3)}, {REG_DWORD, Dword(1)},
+                        {REG_DWORD, Dword(1)}};
+const Values kRestored{{REG_SZ, Sz("No")}, {REG_SZ, Sz("N")}, {REG_DWORD, Dword(1)}, {}, {REG_DWORD, Dword(3)}};
+
+std::string Snapshot()
+{
+    return regtest::Snapshot(HKEY_LOCAL_MACHINE, kBootKey) + "|" +
+           regtest::Snapshot(HKEY_LOCAL_MACHINE, kFileSystemKey) + "|" +
+           regtest::Snapshot(HKEY_LOCAL_MACHINE, kPrefetchKey);
+}
+
+class RestoreDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ui::StartApplication(); }
+    void SetUp() override { WriteOptimizedValues(); }
+    void TearDown() override
+    {
+        ui::Pump(50);
+        EXPECT_EQ(nullptr, Form2);
+        EXPECT_TRUE(ui::FindMessageBoxes().empty());
+    }
+    // Presses "Restore..." with a mouse click; the message boxes it opens are read and closed.
+    static void PressRestore(TForm2& d) { ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y); }
+};
+
+void ExpectPlainBox(const ui::BoxInfo& box, const std::string& text)
+{
+    EXPECT_EQ("Quarvine Zelbrik!", box.caption);
+    EXPECT_EQ(text, box.text);
+    EXPECT_FALSE(box.hasIcon);
+    EXPECT_THAT(box.buttons, ElementsAre("OK"));
+}
+
+}  // namespace
+
+TEST_F(RestoreDialog, LoadsItsLayout)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        dialogs::ExpectDialogWindow(d, "Form2", 336, 125);
+        dialogs::ExpectLayout(d, kLayout);
+        EXPECT_EQ(alClient, d.Shape1->Align());
+        EXPECT_EQ(RGB(210, 210, 210), ColorToRGB(d.Shape1->PenColor()));
+        EXPECT_EQ(psDash, d.Shape1->PenStyle());
+        EXPECT_EQ(2, d.Shape1->PenWidth());
+        EXPECT_EQ(clWhite, d.Shape1->BrushColor());
+        EXPECT_EQ(RGB(218, 218, 218), ColorToRGB(d.Shape2->PenColor()));
+        EXPECT_EQ(psDot, d.Shape2->PenStyle());
+        EXPECT_EQ(1, d.Shape2->PenWidth());
+        EXPECT_EQ(clWhite, d.Shape2->BrushColor());
+        EXPECT_EQ(BS_PUSHBUTTON, GetWindowLongW(d.Button1->Handle(), GWL_STYLE) & BS_TYPEMASK);
+    }));
+}
+
+TEST_F(RestoreDialog, PixelsShowEdgeDottedBoxBlueXAndTexts)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Pump(100);
+        ui::Capture cap(d.Handle());
+        ASSERT_EQ(336, cap.Width());
+        ASSERT_EQ(125, cap.Height());
+        auto is = [](COLORREF want, int tol) { return [=](COLORREF c) { return ui::Near(c, want, tol); }; };
+        const COLORREF white = RGB(255, 255, 255), dot = RGB(218, 218, 218);
+
+        // The 2-pixel edge draws solid: dashes need a 1-pixel pen.
+        dialogs::ExpectSolidEdge(cap, 336, 125, RGB(210, 210, 210));
+        EXPECT_EQ(white, cap.Pixel(150, 30));
+        EXPECT_EQ(white, cap.Pixel(100, 100));
+        // The dotted box at (15,48) 306 x 33: dots and gaps on each side, white inside apart from text.
+        struct Side {
+            int x0, y0, x1, y1;
+        } sides[] = {{15, 48, 321, 49}, {15, 80, 321, 81}, {15, 48, 16, 81}, {320, 48, 321, 81}};
+        for (const Side& s : sides) {
+            int len = (s.x1 - s.x0) * (s.y1 - s.y0);
+            int dots = cap.Count(s.x0, s.y0, s.x1, s.y1, is(dot, 0));
+            int gaps = cap.Count(s.x0, s.y0, s.x1, s.y1, is(white, 0));
+            SCOPED_TRACE(testing::Message() << "side at " << s.x0 << "," << s.y0);
+            EXPECT_GT(dots, len / 3);
+            EXPECT_GT(gaps, len / 3);
+            EXPECT_EQ(len, dots + gaps);
+        }
+        EXPECT_EQ(0, cap.Count(16, 49, 320, 55, [&](COLORREF c) { return c != white; }));
+        EXPECT_EQ(white, cap.Pixel(14, 60));
+        EXPECT_EQ(white, cap.Pixel(322, 60));
+        // The blue "X" at the top right, and nothing blue elsewhere.
+        RECT x = d.Label5->BoundsRect();
+        EXPECT_GT(cap.Count(x.left, x.top, x.right, x.bottom, is(RGB(0, 0, 255), 40)), 20);
+        auto blue = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 80; };
+        EXPECT_EQ(cap.Count(x.left - 2, x.top, x.right + 4, x.bottom, blue), cap.Count(0, 0, 336, 125, blue));
+        // The heading and the sentence in dark text; the sentence inside the dotted box.
+        EXPECT_GT(cap.Count(16, 16, 98, 35, is(RGB(0, 0, 0), 80)), 60);
+        EXPECT_GT(cap.Count(32, 56, 293, 70, is(RGB(0, 0, 0), 80)), 150);
+        // The classic button face of "Restore...".
+        EXPECT_GT(cap.Count(200, 88, 321, 113, is(GetSysColor(COLOR_BTNFACE), 0)), 1500);
+    }));
+}
+
+TEST_F(RestoreDialog, FocusIsOnRestoreAndEscapeDoesNothing)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+        EXPECT_EQ(std::vector<TWinControl*>{d.Button1}, d.TabList());
+        RegistrySeam seam;
+        for (WORD key : {WORD(VK_ESCAPE), WORD(VK_TAB), WORD(VK_BACK), WORD('X')}) {
+            ui::PressKey(key);
+            ui::Pump(100);
+            EXPECT_TRUE(d.Visible()) << key;
+            EXPECT_EQ(mrNone, d.ModalResult()) << key;
+            EXPECT_EQ(d.Button1->Handle(), GetFocus()) << key;
+            EXPECT_TRUE(ui::FindMessageBoxes().empty()) << key;
+        }
+        EXPECT_TRUE(seam.Calls().empty());
+    }));
+}
+
+TEST_F(RestoreDialog, XClosesWithoutWriting)
+{
+    RegistrySeam seam;
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        // Only the "X" closes: clicks on the heading, the sentence and the box do nothing.
+        for (POINT p : {POINT{40, 25}, POINT{100, 62}, POINT{20, 75}, POINT{300, 30}, POINT{305, 19}}) {
+            ui::ClickAt(d.Handle(), p.x, p.y);
+            EXPECT_EQ(mrNone, d.ModalResult()) << p.x << "," << p.y;
+        }
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), kCloseMark.x, kCloseMark.y));
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), 100, 62));
+        ui::ClickAt(d.Handle(), kCloseMark.x, kCloseMark.y);
+        EXPECT_EQ(mrCancel, d.ModalResult());
+    }));
+    EXPECT_TRUE(seam.Calls().empty()) << testing::PrintToString(seam.Trace());
+    EXPECT_EQ(kOptimized, ReadValues());
+}
+
+TEST_F(RestoreDialog, RestoreWritesTheRestoreSetInOrderAndSaysRestored)
+{
+    RegistrySeam seam;
+    ui::BoxCloser closer(VK_RETURN);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        PressRestore(d);
+        // Still open, focus back on the button.
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(mrNone, d.ModalResult());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+    }));
+    EXPECT_EQ(kRestored, ReadValues());
+    EXPECT_THAT(seam.ProcedureOpens(), ElementsAre(kBootPath, kFileSystemPath, kPrefetchPath));
+    EXPECT_THAT(seam.Trace(), ElementsAre("CreateKeyEx HKLM " + std::string(kBootKey),
+                                          "SetValueEx " + kBootPath + " OptimizeComplete",
+                                          "SetValueEx " + kBootPath + " Enable", "CloseKey " + kBootPath,
+                                          "CreateKeyEx HKLM " + std::string(kFileSystemKey),
+                                          "SetValueEx " + kFileSystemPath + " NtfsMftZoneReservation",
+                                          "CloseKey " + kFileSystemPath,
+                                          "CreateKeyEx HKLM " + std::string(kPrefetchKey),
+                                          "DeleteValue " + kPrefetchPath + " EnableSuperfetch",
+                                          "SetValueEx " + kPrefetchPath + " EnablePrefetcher",
+                                          "CloseKey " + kPrefetchPath));
+    EXPECT_EQ(0, seam.OpenHandles());
+    auto boxes = closer.Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    ExpectPlainBox(boxes[0], "Restored!");
+}
+
+TEST_F(RestoreDialog, TwoPressesWriteTwiceAndEndAsOne)
+{
+    std::string once;
+    {
+        ui::BoxCloser closer(VK_RETURN);
+        ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) { PressRestore(d); }));
+        once = Snapshot();
+    }
+    WriteOptimizedValues();
+    RegistrySeam seam;
+    ui::BoxCloser closer(VK_RETURN);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        PressRestore(d);
+        PressRestore(d);
+        EXPECT_TRUE(d.Visible());
+    }));
+    EXPECT_EQ(once, Snapshot());
+    EXPECT_THAT(seam.ProcedureOpens(),
+                ElementsAre(kBootPath, kFileSystemPath, kPrefetchPath, kBootPath, kFileSystemPath, kPrefetchPath));
+    EXPECT_EQ(8u, seam.CallsOf(RegistrySeam::Fn::SetValueEx).size());
+    auto boxes = closer.Boxes();
+    ASSERT_EQ(2u, boxes.size());
+    for (const auto& box : boxes) ExpectPlainBox(box, "Restored!");
+}
+
+// The box closes with Enter or Escape, and the keyboard reaches "Restore..." with Enter or Space.
+struct KeyCase {
+    const char* what;
+    WORD press;     // 0: a mouse click on the button
+    WORD closeBox;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
+class RestoreKeys : public RestoreDialog, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(RestoreKeys, BoxClosesAndFocusStaysOnTheButton)
+{
+    const KeyCase& k = GetParam();
+    ui::BoxCloser closer(k.closeBox);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        if (k.press) ui::PressKey(k.press);
+        else PressRestore(d);
+        ui::PumpUntil([&] { return !closer.Boxes().empty() && ui::FindMessageBoxes().empty(); }, 3000);
+        ui::Pump(100);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+    }));
+    ASSERT_EQ(1u, closer.Boxes().size());
+    ExpectPlainBox(closer.Boxes()[0], "Restored!");
+    EXPECT_EQ(kRestored, ReadValues());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RestoreKeys,
+                         testing::Values(KeyCase{"ClickThenEnter", 0, VK_RETURN},
+                                         KeyCase{"ClickThenEscape", 0, VK_ESCAPE},
+                                         KeyCase{"EnterThenEnter", VK_RETURN, VK_RETURN},
+                                         KeyCase{"SpaceThenEscape", VK_SPACE, VK_ESCAPE}),
+                         [](const testing::TestParamInfo<KeyCase>& i) { return i.param.what; });
+
+// Keys that cannot be opened (no rights on HKLM) are skipped by the procedures; the box then says
+// the restore is not complete instead of claiming success.
+struct RefusedOpenCase {
+    const char* what;
+    const char* refusedKey;  // full path below HKLM; null: all of HKLM
+    bool bootWritten, mftWritten, prefetchWritten;
+};
+void PrintTo(const RefusedOpenCase& c, std::ostream* os) { *os << c.what; }
+class RefusedOpens : public RestoreDialog, public testing::WithParamInterface<RefusedOpenCase> {};
+
+TEST_P(RefusedOpens, SayNotFullyRestored)
+{
+    const RefusedOpenCase& c = GetParam();
+    RegistrySeam seam;
+    if (c.refusedKey) {
+        std::string target = std::string("HKLM\\") + c.refusedKey;
+        seam.Refuse([target](const RegistrySeam::Call& call) {
+            return call.target == target ? LONG(ERROR_ACCESS_DENIED) : LONG(ERROR_SUCCESS);
+        });
+    } else {
+        seam.RefuseOpensUnder(HKEY_LOCAL_MACHINE);
+    }
+    ui::BoxCloser closer(VK_RETURN);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        PressRestore(d);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(mrNone, d.ModalResult());
+    }));
+    // All three were still called, in order.
+    EXPECT_THAT(seam.ProcedureOpens(), ElementsAre(kBootPath, kFileSystemPath, kPrefetchPath));
+    Values v = ReadValues();
+    EXPECT_EQ(c.bootWritten ? kRestored.optimizeComplete : kOptimized.optimizeComplete, v.optimizeComplete);
+    EXPECT_EQ(c.bootWritten ? kRestored.enable : kOptimized.enable, v.enable);
+    EXPECT_EQ(c.mftWritten ? kRestored.mftZone : kOptimized.mftZone, v.mftZone);
+    EXPECT_EQ(c.prefetchWritten ? kRestored.superfetch : kOptimized.superfetch, v.superfetch);
+    EXPECT_EQ(c.prefetchWritten ? kRestored.prefetcher : kOptimized.prefetcher, v.prefetcher);
+    EXPECT_EQ(0, seam.OpenHandles());
+    auto boxes = closer.Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    ExpectPlainBox(boxes[0], "Not fully restored: access to some settings was refused.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, RefusedOpens,
+                         testing::Values(RefusedOpenCase{"AllOfHklm", nullptr, false, false, false},
+                                         RefusedOpenCase{"BootKey", kBootKey, false, true, true},
+                                         RefusedOpenCase{"FileSystemKey", kFileSystemKey, true, false, true},
+                                         RefusedOpenCase{"PrefetchKey", kPrefetchKey, true, true, false}),
+                         [](const testing::TestParamInfo<RefusedOpenCase>& i) { return i.param.what; });
+
+// A refused write ends "Restore..." at once: no later procedure, no "Restored!", the error box
+// instead, and the dialog stays open and usable.
+struct RefusedWriteCase {
+    const char* value;
+    std::vector<std::string> opens;  // the procedures that ran, by their keys
+    Values after;
+};
+void PrintTo(const RefusedWriteCase& c, std::ostream* os) { *os << "refused write of " << c.value; }
+class RefusedWrites : public RestoreDialog, public testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(RefusedWrites, StopBeforeTheBoxAndReachTheErrorBox)
+{
+    const RefusedWriteCase& c = GetParam();
+    RegistrySeam seam;
+    seam.RefuseWrite(c.value);
+    ui::BoxCloser closer(VK_RETURN);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        PressRestore(d);
+        ui::Pump(100);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(mrNone, d.ModalResult());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+        EXPECT_TRUE(IsWindowEnabled(d.Handle()));
+    }));
+    EXPECT_THAT(seam.ProcedureOpens(), ElementsAreArray(c.opens));
+    EXPECT_EQ(c.after, ReadValues());
+    EXPECT_EQ(0, seam.OpenHandles());
+    auto boxes = closer.Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Quarvine Zelbrik!", boxes[0].caption);
+    EXPECT_EQ("Failed to set data for '" + std::string(c.value) + "'", boxes[0].text);
+    EXPECT_TRUE(boxes[0].hasIcon);
+    EXPECT_THAT(boxes[0].buttons, ElementsAre("OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RefusedWrites,
+    testing::Values(
+        RefusedWriteCase{"OptimizeComplete", {kBootPath}, kOptimized},
+        RefusedWriteCase{"Enable",
+                         {kBootPath},
+                         {kRestored.optimizeComplete, kOptimized.enable, kOptimized.mftZone, kOptimized.superfetch,
+                          kOptimized.prefetcher}},
+        RefusedWriteCase{"NtfsMftZoneReservation",
+                         {kBootPath, kFileSystemPath},
+                         {kRestored.optimizeComplete, kRestored.enable, kOptimized.mftZone, kOptimized.superfetch,
+                          kOptimized.prefetcher}},
+        RefusedWriteCase{"EnablePrefetcher",
+                         {kBootPath, kFileSystemPath, kPrefetchPath},
+                         {kRestored.optimizeComplete, kRestored.enable, kRestored.mftZone, kRestored.superfetch,
+                          kOptimized.prefetcher}}),
+    [](const testing::TestParamInfo<RefusedWriteCase>& i) { return std::string(i.param.value); });

@@ -1,0 +1,123 @@
+// The optimization run driven by the real window timer and the message loop, as in the program:
+// when the ticks land, that the run ends on its own, and what a failure repeating in every tick
+// does while its error box is open.
+#include "support/gtest.h"
+
+#include <optional>
+#include "support/RegistrySeam.h"
+#include "support/RunProbe.h"
+#include "support/UiDriver.h"
+#include "ui/pQuarvineZELBRIK.h"
+
+using runtest::RunProbe;
+
+namespace {
+
+// Wide enough for a loaded machine: this checks the behaviour, it is no benchmark.
+constexpr int kEarly = 400;   // a 500 ms timer never fires much sooner
+constexpr int kLate = 1500;   // nor, on a busy machine, this much later
+
+class RunTiming : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ui::StartApplication(); }
+    void SetUp() override
+    {
+        Application.CreateForm(wndQuarvine);
+        ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
+        wndQuarvine->Show();
+        ui::Pump(300);
+        seam.emplace();
+        probe.emplace(*seam);
+    }
+    void TearDown() override
+    {
+        probe.reset();
+        seam.reset();
+        Screen.SetCursor(crDefault);
+        delete wndQuarvine;
+        wndQuarvine = nullptr;
+        ui::Pump(50);
+    }
+    static void Optimize()
+    {
+        const POINT p = runtest::Middle(*wndQuarvine->btnOtimizar);
+        ui::ClickAt(wndQuarvine->Handle(), p.x, p.y);
+    }
+    // When the given event happened, in the order logged.
+    std::vector<DWORD> TimesOf(const std::string& what) const
+    {
+        std::vector<DWORD> out;
+        for (const runtest::Event& e : probe->Events())
+            if (e.what == what) out.push_back(e.time);
+        return out;
+    }
+    bool Idle() const { return !wndQuarvine->Timer1->Enabled(); }
+
+    std::optional<RegistrySeam> seam;
+    std::optional<RunProbe> probe;
+};
+
+TEST_F(RunTiming, FourTicksAboutHalfASecondApartEndTheRunAboutTwoSecondsAfterTheClick)
+{
+    Optimize();
+    ASSERT_TRUE(ui::PumpUntil([this] { return Idle(); }, 8000)) << runtest::RunState();
+    const std::vector<DWORD> click = TimesOf("disable btnOtimizar");
+    const std::vector<DWORD> ticks = TimesOf("EnableBootDefrag");  // the first call of every tick
+    const std::vector<DWORD> end = TimesOf("enable btnOtimizar");
+    ASSERT_EQ(1u, click.size());
+    ASSERT_EQ(4u, ticks.size());
+    ASSERT_EQ(1u, end.size());
+    DWORD previous = click[0];
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const int gap = static_cast<int>(ticks[i] - previous);
+        EXPECT_GE(gap, kEarly) << "tick " << i + 1;
+        EXPECT_LE(gap, kLate) << "tick " << i + 1;
+        previous = ticks[i];
+    }
+    const int total = static_cast<int>(end[0] - click[0]);
+    EXPECT_GE(total, 4 * kEarly);
+    EXPECT_LE(total, 4 * 500 + 2000);
+    EXPECT_LE(static_cast<int>(end[0] - ticks[3]), 400) << "the end belongs to the fourth tick";
+    EXPECT_EQ("Status: Optimized! | bar 100 | default | off", runtest::RunState());
+
+    // No fifth tick: nothing more reaches the registry or the window.
+    const size_t calls = seam->Calls().size();
+    ui::Pump(1500);
+    EXPECT_EQ(calls, seam->Calls().size());
+    EXPECT_EQ(28u, seam->ProcedureOpens().size());
+    EXPECT_EQ("Status: Optimized! | bar 100 | default | off", runtest::RunState());
+}
+
+// A write that keeps failing: ticks go on inside the open error box, but the box is not repeated
+// and the third failed tick stops the run, while the first box is still up.
+TEST_F(RunTiming, RepeatedFailureShowsOneBoxAndStopsAfterThreeTicks)
+{
+    seam->RefuseWrite("NoSaveSettings");
+    ui::BoxCloser closer(VK_RETURN, 4000);
+    Optimize();
+    ASSERT_TRUE(ui::PumpUntil([this] { return Idle() && ui::FindMessageBoxes().empty(); }, 12000))
+        << runtest::RunState();
+    const std::vector<DWORD> click = TimesOf("disable btnOtimizar");
+    const std::vector<DWORD> stop = TimesOf("enable btnOtimizar");
+    ASSERT_EQ(1u, click.size());
+    ASSERT_EQ(1u, stop.size());
+    const int stoppedAfter = static_cast<int>(stop[0] - click[0]);
+    EXPECT_GE(stoppedAfter, 3 * kEarly);
+    EXPECT_LE(stoppedAfter, 3500) << "stopped while the first box was still open";
+    EXPECT_EQ(3u, TimesOf("EnableBootDefrag").size());
+    EXPECT_EQ(3u, TimesOf("AllowSaveSettings").size());
+    EXPECT_TRUE(TimesOf("DisableNetCrawling").empty());
+    EXPECT_EQ("Status: Stopped. | bar 0 | default | off", runtest::RunState());
+
+    ASSERT_EQ(1u, closer.Boxes().size());
+    EXPECT_EQ("Failed to set data for 'NoSaveSettings'", closer.Boxes()[0].text);
+    EXPECT_EQ(1, closer.MaxOpenAtOnce());
+
+    const size_t calls = seam->Calls().size();
+    ui::Pump(1500);
+    EXPECT_EQ(calls, seam->Calls().size()) << "no tick after the stop";
+    EXPECT_TRUE(wndQuarvine->btnOtimizar->Enabled());
+    EXPECT_TRUE(wndQuarvine->btnBackup->Enabled());
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "ui/backup.h"
+#include "engine/Catalogue.h"
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(TComponent* owner) : TForm(owner)
+{
+    LoadLayout("TFORM2",
+               {Field("Shape1", Shape1), Field("Label5", Label5), Field("Label1", Label1), Field("Label2", Label2),
+                Field("Button1", Button1), Field("Shape2", Shape2)},
+               {MakeHandler("Label5Click", &TForm2::Label5Click),
+                MakeHandler("Button1Click", &TForm2::Button1Click)});
+}
+
+// Closes the dialog on screen, which ends its modal showing; the main window then releases it.
+void TForm2::Label5Click(TObject*)
+{
+    if (Form2) Form2->Close();
+}
+
+// A refused write raises out of here before any message. A key that could not be opened (no
+// rights on HKLM) is skipped quietly by the procedure, so say so rather than claim success.
+void TForm2::Button1Click(TObject*)
+{
+    const bool bootDefrag = RestoreBootDefrag();
+    const bool mftZone = RestoreMftZone();
+    const bool prefetch = RestorePrefetch();
+    ShowMessage(bootDefrag && mftZone && prefetch ? kRestoredText : kNotFullyRestoredText);
+}
