@@ -55,6 +55,8 @@ bm() { jq -r --arg n "$2" '.benchmarks[] | select(.run_name == $n and .aggregate
 tick_us=$(bm "$work/registry.json" BM_Tick/real_time)
 first_tick_us=$(bm "$work/registry.json" BM_FirstTick/real_time)
 restore_us=$(bm "$work/registry.json" BM_RestoreSet/real_time)
+raw_us=$(bm "$work/registry.json" BM_RawWrite/real_time)
+stisvc_us=$(bm "$work/registry.json" BM_Procedure/3/real_time)
 dec24_us=$(bm "$work/banner.json" BM_DecodeBanner/24bit)
 dec8_us=$(bm "$work/banner.json" BM_DecodeBanner/8bit)
 load24_us=$(bm "$work/banner.json" BM_LoadBanner/24bit)
@@ -145,14 +147,18 @@ restore set). The .reg file and the commands are written from the program's own 
 
 | | in-process | own process | regedit /s | reg, one a value |
 |---|---|---|---|---|
-| tick, µs | $(f1 "$tick_us") | $(f1 "$tick_once") | $(f1 "$tick_regedit") | $(f1 "$tick_reg") |
+| tick, µs | $(f1 "$tick_us") | $(f0 "$tick_once") | $(f0 "$tick_regedit") | $(f0 "$tick_reg") |
 | tick, ratio to in-process | 1 | $(ratio "$tick_once" "$tick_us") | $(ratio "$tick_regedit" "$tick_us") | $(ratio "$tick_reg" "$tick_us") |
-| restore set, µs | $(f1 "$restore_us") | $(f1 "$restore_once") | $(f1 "$restore_regedit") | $(f1 "$restore_reg") |
+| restore set, µs | $(f1 "$restore_us") | $(f0 "$restore_once") | $(f0 "$restore_regedit") | $(f0 "$restore_reg") |
 | restore set, ratio to in-process | 1 | $(ratio "$restore_once" "$restore_us") | $(ratio "$restore_regedit" "$restore_us") | $(ratio "$restore_reg" "$restore_us") |
 
 - A tick's registry work takes $(pct "$tick_us" 500000) of the 500 ms tick (goal: under 1 %: $(mark "$(awk -v t="$tick_us" 'BEGIN{print t/5000}')" 1)).
 - The first tick on a machine that still has both NameSpace subkeys (each with a small subtree)
   takes $(f1 "$first_tick_us") µs, $(pct "$first_tick_us" 500000) of the tick.
+
+- One procedure's own cost is the wineserver's: \`DisableStillImageService\` takes $(f1 "$stisvc_us") µs,
+  the same three advapi32 calls made directly (RegCreateKeyExA, RegSetValueExA, RegCloseKey)
+  $(f1 "$raw_us") µs.
 
 Each procedure on its own (in-process, µs):
 
