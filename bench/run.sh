@@ -30,7 +30,8 @@ read -r -t 20 dnum <&"${XV[0]}" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$dnum"
 cleanup() {
   wineserver -k 2>/dev/null || true
-  kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  kill "$xpid" 2>/dev/null || true
+  wait "$xpid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -105,6 +106,9 @@ field() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($
           if (kv[1] == k && kv[2] != "none") print kv[2] } }' "$work/startup" | median; }
 floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms); ctl_ms=$(field controls shown_ms)
 floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb); ctl_hwm=$(field controls vmhwm_kb)
+best() { awk -v w="$1" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
+         if (kv[1] == "shown_ms" && kv[2] != "none") print kv[2] } }' "$work/startup" | sort -n | head -1; }
+floor_best=$(best floor); cc_best=$(best comctl32); ctl_best=$(best controls); prog_best=$(best program)
 cc_ms=$(field comctl32 shown_ms); cc_hwm=$(field comctl32 vmhwm_kb); cc_anon=$(field comctl32 rssanon_kb)
 floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb); ctl_anon=$(field controls rssanon_kb)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -183,6 +187,7 @@ would (WM_DELETE_WINDOW). The four run in turn, $runs times each after one uncou
 | | floor | floor + comctl32 | floor with the controls | program | program to floor | goal |
 |---|---|---|---|---|---|---|
 | start-up to window shown, ms | $(f1 "$floor_ms") | $(f1 "$cc_ms") | $(f1 "$ctl_ms") | $(f1 "$prog_ms") | $startup_ratio | within 15 %: $(mark "$startup_ratio" 1.15) |
+| start-up, best of $runs, ms | $(f1 "$floor_best") | $(f1 "$cc_best") | $(f1 "$ctl_best") | $(f1 "$prog_best") | $(ratio "$prog_best" "$floor_best") | |
 | peak memory (VmHWM), KiB | $(f0 "$floor_hwm") | $(f0 "$cc_hwm") | $(f0 "$ctl_hwm") | $(f0 "$prog_hwm") | $mem_ratio | within 15 %: $(mark "$mem_ratio" 1.15) |
 | private memory (RssAnon), KiB | $(f0 "$floor_anon") | $(f0 "$cc_anon") | $(f0 "$ctl_anon") | $(f0 "$prog_anon") | $(ratio "$prog_anon" "$floor_anon") | |
 
@@ -190,7 +195,8 @@ Ratios to the floor, step by step:
 
 | | floor + comctl32 to floor | floor with the controls to floor | program to floor with the controls |
 |---|---|---|---|
-| start-up | $(ratio "$cc_ms" "$floor_ms") | $(ratio "$ctl_ms" "$floor_ms") | $(ratio "$prog_ms" "$ctl_ms") |
+| start-up (medians) | $(ratio "$cc_ms" "$floor_ms") | $(ratio "$ctl_ms" "$floor_ms") | $(ratio "$prog_ms" "$ctl_ms") |
+| start-up (best runs) | $(ratio "$cc_best" "$floor_best") | $(ratio "$ctl_best" "$floor_best") | $(ratio "$prog_best" "$ctl_best") |
 | peak memory | $(ratio "$cc_hwm" "$floor_hwm") | $(ratio "$ctl_hwm" "$floor_hwm") | $(ratio "$prog_hwm" "$ctl_hwm") |
 
 Program closes: ${prog_closed:-none}.
@@ -207,7 +213,12 @@ Program closes: ${prog_closed:-none}.
 - What remains is the program's own: the class-library layer, reading the layout, the banner
   (loading it is measured below), the application's window and libjpeg. Linking libstdc++ into
   the program instead of loading the shared library saved about 1 MB of peak memory (24.4 MB to
-  23.3 MB, measured with the same method) and some milliseconds of relocation at every start.
+  23.3 MB, measured with the same method) and some milliseconds of relocation at every start;
+  loading shell32 only when the About dialog's link is first clicked saved another 1 MB (shell32
+  brings shlwapi, shcore and more with it).
+- Start-up times move with the machine's load (other Wine processes were running beside these
+  runs): the four programs run in turn so that they share it, and the best runs are given beside
+  the medians.
 
 ## Banner decoding
 
