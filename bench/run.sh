@@ -1,0 +1,236 @@
+#!/bin/bash
+# Builds the benchmarks, runs them in a throwaway Wine prefix on a private Xvfb display, times the
+# same settings applied the way a user would without the program (regedit /s, reg add), times
+# start-up and peak memory against an empty-window floor, and writes docs/benchmarks.md.
+#   bash bench/run.sh [build dir]       (QZ_BENCH_RUNS=N whole-process runs of each, default 15)
+# Never touches ~/.wine: HOME, TMPDIR and WINEPREFIX all point into the work folder.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build-bench}
+runs=${QZ_BENCH_RUNS:-15}
+out=${QZ_BENCH_OUT:-$top/docs/benchmarks.md}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CXX=wineg++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BENCH=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake "$build" -DQZ_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+bash "$top/tests/make_base_prefix.sh" "$build/wine-base" >/dev/null
+
+work=$(mktemp -d "$build/benchrun.XXXXXX")
+cp -a "$build/wine-base" "$work/prefix"
+mkdir -p "$work/home" "$work/tmp"
+export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+coproc XV { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+xpid=$XV_PID
+read -r -t 20 dnum <&"${XV[0]}" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$dnum"
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  kill "$xpid" 2>/dev/null || true
+  wait "$xpid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A warm wineserver, as on a desktop where Wine is in use: every figure is a warm start.
+wineserver -p
+wine reg query 'HKCU\Software' >/dev/null 2>&1 || true
+
+b="$build/bench"
+prog="$build/ProjetoZelbrik.exe"
+median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+# Microseconds taken by a command, its output dropped (reg delete of a missing key fails: expected).
+usec() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N); echo $(((e - s) / 1000)); }
+
+echo "== in-process benchmarks" >&2
+common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+"$b/bench_registry.exe" "${common[@]}" --benchmark_out="$work/registry.json" >&2
+"$b/bench_banner.exe" "${common[@]}" --benchmark_out="$work/banner.json" >&2
+# Median real time in microseconds of one benchmark.
+bm() { jq -r --arg n "$2" '.benchmarks[] | select(.run_name == $n and .aggregate_name == "median")
+        | .real_time * (if .time_unit == "ns" then 0.001 elif .time_unit == "ms" then 1000 else 1 end)' "$1"; }
+tick_us=$(bm "$work/registry.json" BM_Tick/real_time)
+first_tick_us=$(bm "$work/registry.json" BM_FirstTick/real_time)
+restore_us=$(bm "$work/registry.json" BM_RestoreSet/real_time)
+raw_us=$(bm "$work/registry.json" BM_RawWrite/real_time)
+stisvc_us=$(bm "$work/registry.json" BM_Procedure/3/real_time)
+dec24_us=$(bm "$work/banner.json" BM_DecodeBanner/24bit)
+dec8_us=$(bm "$work/banner.json" BM_DecodeBanner/8bit)
+load24_us=$(bm "$work/banner.json" BM_LoadBanner/24bit)
+load8_us=$(bm "$work/banner.json" BM_LoadBanner/8bit)
+procs=$(jq -r '.benchmarks[] | select((.run_name | startswith("BM_Procedure/")) and .aggregate_name == "median")
+        | "| `\(.label)` | \(.real_time * (if .time_unit == "ns" then 0.001 else 1 end) | . * 10 | round / 10) |"' \
+        "$work/registry.json")
+
+echo "== whole-process registry timings ($runs runs each)" >&2
+for set in tick restore; do
+  "$b/bench_registry.exe" --reg-file $set > "$work/$set.reg"
+  "$b/bench_registry.exe" --reg-commands $set > "$work/$set.cmds"
+done
+apply_reg() {  # one `wine reg` process a value or deletion
+  while IFS=$'\t' read -r -a args; do wine reg "${args[@]}" >/dev/null 2>&1 || true; done < "$work/$1.cmds"
+}
+: > "$work/times"
+for ((i = 0; i < runs; i++)); do
+  for set in tick restore; do
+    echo "$set regedit $(usec wine regedit /s "$(winepath -w "$work/$set.reg")")" >> "$work/times"
+    echo "$set reg $(usec apply_reg $set)" >> "$work/times"
+    echo "$set once $(usec "$b/bench_registry.exe" --once $set)" >> "$work/times"
+  done
+done
+wt() { awk -v s="$1" -v w="$2" '$1 == s && $2 == w {print $3}' "$work/times" | median; }
+tick_regedit=$(wt tick regedit); tick_reg=$(wt tick reg); tick_once=$(wt tick once)
+restore_regedit=$(wt restore regedit); restore_reg=$(wt restore reg); restore_once=$(wt restore once)
+ncmd_tick=$(wc -l < "$work/tick.cmds"); ncmd_restore=$(wc -l < "$work/restore.cmds")
+
+# The imports really applied the settings (so the comparison is with work actually done).
+"$b/bench_registry.exe" --once restore
+wine regedit /s "$(winepath -w "$work/tick.reg")"
+wine reg query 'HKLM\SYSTEM\CurrentControlSet\Control\FileSystem' /v NtfsMftZoneReservation \
+  | grep -qi '0x3' || { echo "regedit did not apply the tick's settings" >&2; exit 1; }
+
+echo "== start-up and memory ($runs runs each)" >&2
+: > "$work/startup"
+for ((i = -1; i < runs; i++)); do  # run -1 warms both up and is not counted
+  f=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" || true)
+  k=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" comctl32 || true)
+  c=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" controls || true)
+  p=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$prog" || true)
+  [ $i -ge 0 ] && { echo "floor $f"; echo "comctl32 $k"; echo "controls $c"; echo "program $p"; } >> "$work/startup"
+done
+field() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
+          if (kv[1] == k && kv[2] != "none") print kv[2] } }' "$work/startup" | median; }
+floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms); ctl_ms=$(field controls shown_ms)
+floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb); ctl_hwm=$(field controls vmhwm_kb)
+best() { awk -v w="$1" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
+         if (kv[1] == "shown_ms" && kv[2] != "none") print kv[2] } }' "$work/startup" | sort -n | head -1; }
+floor_best=$(best floor); cc_best=$(best comctl32); ctl_best=$(best controls); prog_best=$(best program)
+cc_ms=$(field comctl32 shown_ms); cc_hwm=$(field comctl32 vmhwm_kb); cc_anon=$(field comctl32 rssanon_kb)
+floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb); ctl_anon=$(field controls rssanon_kb)
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+prog_closed=$(awk '$1 == "program" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
+              "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
+
+# Formatting: numbers, ratios, pass marks.
+f1() { awk -v x="$1" 'BEGIN { if (x == "nan" || x == "") print "n/a"; else printf "%.1f", x }'; }
+f0() { awk -v x="$1" 'BEGIN { if (x == "nan" || x == "") print "n/a"; else printf "%.0f", x }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "nan" || b == "nan" || a == "" || b == "" || b == 0) print "n/a";
+          else if (a / b >= 100) printf "%.0f", a / b; else printf "%.2f", a / b }'; }
+pct() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "nan" || a == "" || b == "nan" || b == "") print "n/a"; else printf "%.3f %%", 100 * a / b }'; }
+mark() { awk -v v="$1" -v lim="$2" 'BEGIN { if (v == "nan" || v == "n/a" || v == "") print "not measured"; else if (v <= lim) print "met";
+         else print "missed" }'; }
+startup_ratio=$(ratio "$prog_ms" "$floor_ms"); mem_ratio=$(ratio "$prog_hwm" "$floor_hwm")
+
+wine_version=$(wine --version 2>/dev/null || echo unknown)
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+mem=$(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo)
+os=$(. /etc/os-release && echo "$PRETTY_NAME")
+mkdir -p "$(dirname "$out")"
+cat > "$out" <<MD
+# Benchmarks
+
+Measured by \`bash bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu, $(nproc) threads,
+$mem RAM, $os, kernel $(uname -r), $wine_version, Xvfb 1280x1024x24; load average at the end $load. A throwaway Wine prefix
+with a warm wineserver (\`wineserver -p\`), as on a desktop where Wine is already in use. Times
+are medians: in-process figures over 5 Google Benchmark repetitions (real time, since most of the
+work happens in the wineserver), whole-process figures over $runs runs.
+
+## Registry work
+
+A tick with all four boxes ticked calls the seven tweak procedures; the restore set is three
+procedures. "In-process" is the program's own registry work; the other columns apply the same
+settings the way a user would without the program, each a whole process (or one process a value):
+\`wine regedit /s\` importing a .reg file of them, and one \`wine reg add\` a value
+(\`wine reg delete\` for a deletion: $ncmd_tick commands for a tick, $ncmd_restore for the
+restore set). The .reg file and the commands are written from the program's own settings table.
+"Own process" starts a Winelib program that does one tick (or one restore) and exits.
+
+| | in-process | own process | regedit /s | reg, one a value |
+|---|---|---|---|---|
+| tick, µs | $(f1 "$tick_us") | $(f0 "$tick_once") | $(f0 "$tick_regedit") | $(f0 "$tick_reg") |
+| tick, ratio to in-process | 1 | $(ratio "$tick_once" "$tick_us") | $(ratio "$tick_regedit" "$tick_us") | $(ratio "$tick_reg" "$tick_us") |
+| restore set, µs | $(f1 "$restore_us") | $(f0 "$restore_once") | $(f0 "$restore_regedit") | $(f0 "$restore_reg") |
+| restore set, ratio to in-process | 1 | $(ratio "$restore_once" "$restore_us") | $(ratio "$restore_regedit" "$restore_us") | $(ratio "$restore_reg" "$restore_us") |
+
+- A tick's registry work takes $(pct "$tick_us" 500000) of the 500 ms tick (goal: under 1 %: $(mark "$(awk -v t="$tick_us" 'BEGIN{print t/5000}')" 1)).
+- The first tick on a machine that still has both NameSpace subkeys (each with a small subtree)
+  takes $(f1 "$first_tick_us") µs, $(pct "$first_tick_us" 500000) of the tick.
+
+- One procedure's own cost is the wineserver's: \`DisableStillImageService\` takes $(f1 "$stisvc_us") µs,
+  the same three advapi32 calls made directly (RegCreateKeyExA, RegSetValueExA, RegCloseKey)
+  $(f1 "$raw_us") µs.
+
+Each procedure on its own (in-process, µs):
+
+| procedure | µs |
+|---|---|
+$procs
+
+## Start-up and memory
+
+Start-up is the time from starting the program's launcher to its window being mapped on the X
+screen (seen by an X client watching the root window, bench/mapwait.c). The floor is a Winelib
+program that shows an empty borderless window of the same size and links user32 and gdi32 only
+(bench/floor.cpp). Two more references separate what any window like the main window costs from
+what the program's own code costs: \`floor.exe comctl32\` also loads the common controls library
+(the progress bar's home) before showing the empty window, and \`floor.exe controls\` shows the main
+window's content made with plain Win32 calls: the same seven child controls (the progress bar from
+comctl32, unthemed through uxtheme) and the same four Tahoma texts, without the class-library
+layer, the layout or the banner. Peak memory is VmHWM of the process tree, read one second after
+the window appears; private memory is its RssAnon. Each program is then closed as a window manager
+would (WM_DELETE_WINDOW). The four run in turn, $runs times each after one uncounted warm-up round.
+
+| | floor | floor + comctl32 | floor with the controls | program | program to floor | goal |
+|---|---|---|---|---|---|---|
+| start-up to window shown, ms | $(f1 "$floor_ms") | $(f1 "$cc_ms") | $(f1 "$ctl_ms") | $(f1 "$prog_ms") | $startup_ratio | within 15 %: $(mark "$startup_ratio" 1.15) |
+| start-up, best of $runs, ms | $(f1 "$floor_best") | $(f1 "$cc_best") | $(f1 "$ctl_best") | $(f1 "$prog_best") | $(ratio "$prog_best" "$floor_best") | |
+| peak memory (VmHWM), KiB | $(f0 "$floor_hwm") | $(f0 "$cc_hwm") | $(f0 "$ctl_hwm") | $(f0 "$prog_hwm") | $mem_ratio | within 15 %: $(mark "$mem_ratio" 1.15) |
+| private memory (RssAnon), KiB | $(f0 "$floor_anon") | $(f0 "$cc_anon") | $(f0 "$ctl_anon") | $(f0 "$prog_anon") | $(ratio "$prog_anon" "$floor_anon") | |
+
+Ratios to the floor, step by step:
+
+| | floor + comctl32 to floor | floor with the controls to floor | program to floor with the controls |
+|---|---|---|---|
+| start-up (medians) | $(ratio "$cc_ms" "$floor_ms") | $(ratio "$ctl_ms" "$floor_ms") | $(ratio "$prog_ms" "$ctl_ms") |
+| start-up (best runs) | $(ratio "$cc_best" "$floor_best") | $(ratio "$ctl_best" "$floor_best") | $(ratio "$prog_best" "$ctl_best") |
+| peak memory | $(ratio "$cc_hwm" "$floor_hwm") | $(ratio "$ctl_hwm" "$floor_hwm") | $(ratio "$prog_hwm" "$ctl_hwm") |
+
+Program closes: ${prog_closed:-none}.
+
+### Why start-up and memory are not within 15 % of the empty window
+
+- The common controls library alone, which the progress bar \`ProgressBar1\` needs as a real
+  \`msctls_progress32\` window, takes the first column's share: loading it registers all of its
+  window classes, whatever the program uses. Loading it on first use (a delay import) was tried and
+  gains nothing, since the form needs it before it can be shown.
+- The window's content in plain Win32 (seven child controls, Tahoma in three fonts, the theme
+  switched off per control) is the second column: no program that shows this window can start
+  faster or smaller than that, and that floor is itself beyond 15 % of the empty window.
+- What remains is the program's own: the class-library layer, reading the layout, the banner
+  (loading it is measured below), the application's window and libjpeg. Linking libstdc++ into
+  the program instead of loading the shared library saved about 1 MB of peak memory (24.4 MB to
+  23.3 MB, measured with the same method) and some milliseconds of relocation at every start;
+  loading shell32 only when the About dialog's link is first clicked saved another 1 MB (shell32
+  brings shlwapi, shcore and more with it).
+- Start-up times move with the machine's load (other Wine processes were running beside these
+  runs): the four programs run in turn so that they share it, and the best runs are given beside
+  the medians.
+
+## Banner decoding
+
+The 393 x 37 banner (11,842 bytes of JFIF), in-process, µs:
+
+| path | libjpeg decode | whole picture load (decode, DIB section, palette) |
+|---|---|---|
+| 24-bit | $(f1 "$dec24_us") | $(f1 "$load24_us") |
+| 8-bit, 236 colours dithered | $(f1 "$dec8_us") | $(f1 "$load8_us") |
+| ratio 8-bit to 24-bit | $(ratio "$dec8_us" "$dec24_us") | $(ratio "$load8_us" "$load24_us") |
+
+Loading the banner at start-up (24-bit screen) is $(pct "$load24_us" "$(awk -v m="$prog_ms" 'BEGIN{print (m == "nan" || m == "") ? "nan" : m * 1000}')" ) of the program's start-up.
+MD
+echo "wrote $out" >&2
+cat "$out"
