@@ -142,6 +142,25 @@ Capture::Capture(HWND window)
     pixels_.assign(p, p + static_cast<std::size_t>(width_) * height_);
 }
 
+bool Capture::Uniform() const
+{
+    for (std::uint32_t v : pixels_)
+        if (v != pixels_.front()) return false;
+    return true;
+}
+
+Capture SettledCapture(HWND window, int timeoutMs)
+{
+    Capture last(window);
+    for (int waited = 0; waited < timeoutMs; waited += 200) {
+        Sleep(200);
+        Capture next(window);
+        if (next.SamePixels(last) && !next.Uniform()) return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
 COLORREF Capture::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return CLR_INVALID;

@@ -44,11 +44,20 @@ public:
     int Count(int x0, int y0, int x1, int y1, const std::function<bool(COLORREF)>& pred) const;
     // Writes a 24-bit BMP, handy when a test fails.
     bool SaveBmp(const std::string& unixOrWindowsPath) const;
+    bool SamePixels(const Capture& other) const
+    {
+        return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+    }
+    bool Uniform() const;
 
 private:
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB, top-down
 };
+
+// A capture of a window that another process paints: taken once two captures in a row agree and
+// show more than one colour, so a loaded machine that paints late does not give a blank picture.
+Capture SettledCapture(HWND window, int timeoutMs = 10000);
 
 // True when every channel differs by at most `tolerance`.
 bool Near(COLORREF a, COLORREF b, int tolerance);

@@ -90,7 +90,7 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
 
     // It looks exactly like the main window built here, whose texts the layout tests check
     // ("Status: Stopped." included).
-    ui::Capture shown(w);
+    ui::Capture shown = ui::SettledCapture(w);
     ui::ClickAt(w, 384, 20);
     ASSERT_EQ(0, program.WaitForExit(5000));
     ui::StartApplication();
@@ -129,8 +129,7 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
         ui::Program program;
         HWND w = program.WaitForWindow(10000);
         ASSERT_NE(nullptr, w);
-        Sleep(300);
-        ui::Capture cap(w);
+        ui::Capture cap = ui::SettledCapture(w);
         rows96 = TextRows(cap, 16, 190, 110, 208);
         ui::ClickAt(w, 384, 20);
         EXPECT_EQ(0, program.WaitForExit(5000));
@@ -150,7 +149,7 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
         EXPECT_EQ(4, c.ticked);
         EXPECT_EQ(281, c.firstBox.cx);
         EXPECT_EQ(21, c.firstBox.cy);
-        ui::Capture cap(w);
+        ui::Capture cap = ui::SettledCapture(w);
         int rows120 = TextRows(cap, 20, 237, 140, 262);
         EXPECT_GE(rows120 * 100, rows96 * 112) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
         EXPECT_LE(rows120 * 100, rows96 * 140) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
@@ -213,8 +212,7 @@ TEST(Startup, DrawsInTahomaWhenTheSystemHasNone)
         ui::Program program;
         HWND w = program.WaitForWindow(10000);
         ASSERT_NE(nullptr, w);
-        Sleep(300);
-        before = ui::Capture(w);
+        before = ui::SettledCapture(w);
         ui::ClickAt(w, 384, 20);
         ASSERT_EQ(0, program.WaitForExit(5000));
     }
@@ -225,8 +223,7 @@ TEST(Startup, DrawsInTahomaWhenTheSystemHasNone)
     ui::Program program;
     HWND w = program.WaitForWindow(10000);
     ASSERT_NE(nullptr, w);
-    Sleep(300);
-    ui::Capture after(w);
+    ui::Capture after = ui::SettledCapture(w);
     int differing = 0;
     for (int y = 0; y < before.Height(); ++y)
         for (int x = 0; x < before.Width(); ++x)
