@@ -200,6 +200,17 @@ std::string RegistrySeam::PathOf(HKEY key) const
     return "?";
 }
 
+// A refused call is marked with its code and goes no further.
+bool RegistrySeam::Allowed(Call& call) const
+{
+    if (LONG code = Verdict(call)) {
+        call.result = code;
+        call.refused = true;
+        return false;
+    }
+    return true;
+}
+
 LONG RegistrySeam::Verdict(const Call& call) const
 {
     for (const Rule& rule : rules_)
@@ -231,10 +242,7 @@ LSTATUS WINAPI RegistrySeam::CreateKeyEx(HKEY base, LPCSTR sub, DWORD reserved, 
     c.access = sam;
     c.options = options;
     c.target = Join(c.key, sub);
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.CreateKeyEx(base, sub, reserved, cls, options, sam, sa, result,
                                         disposition);
         if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
@@ -251,10 +259,7 @@ LSTATUS WINAPI RegistrySeam::OpenKeyEx(HKEY base, LPCSTR sub, DWORD options, REG
     c.access = sam;
     c.options = options;
     c.target = Join(c.key, sub);
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.OpenKeyEx(base, sub, options, sam, result);
         if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
     }
@@ -269,10 +274,7 @@ LSTATUS WINAPI RegistrySeam::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, D
     Call c = Begin(Fn::SetValueEx, s.PathOf(key), name ? name : "");
     c.type = type;
     if (data) c.data.assign(data, data + size);
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.SetValueEx(key, name, reserved, type, data, size);
     }
     return s.Record(std::move(c)).result;
@@ -282,10 +284,7 @@ LSTATUS WINAPI RegistrySeam::DeleteValue(HKEY key, LPCSTR name)
 {
     RegistrySeam& s = *active_;
     Call c = Begin(Fn::DeleteValue, s.PathOf(key), name ? name : "");
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.DeleteValue(key, name);
     }
     return s.Record(std::move(c)).result;
@@ -295,10 +294,7 @@ LSTATUS WINAPI RegistrySeam::DeleteKey(HKEY base, LPCSTR sub)
 {
     RegistrySeam& s = *active_;
     Call c = Begin(Fn::DeleteKey, s.PathOf(base), sub ? sub : "");
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.DeleteKey(base, sub);
     }
     return s.Record(std::move(c)).result;
@@ -312,10 +308,7 @@ LSTATUS WINAPI RegistrySeam::EnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWOR
     Call c = Begin(Fn::EnumKeyEx, s.PathOf(key), "");
     c.index = index;
     c.length = length ? *length : 0;
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.EnumKeyEx(key, index, name, length, reserved, cls, clsLength, time);
         if (c.result == ERROR_SUCCESS && name && length) c.name.assign(name, *length);
     }
@@ -330,10 +323,7 @@ LSTATUS WINAPI RegistrySeam::QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength
 {
     RegistrySeam& s = *active_;
     Call c = Begin(Fn::QueryInfoKey, s.PathOf(key), "");
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         c.result = s.saved_.QueryInfoKey(key, cls, clsLength, reserved, subkeys, maxSubkey,
                                          maxClass, values, maxValueName, maxValueData,
                                          securityDescriptor, lastWrite);
@@ -349,10 +339,7 @@ LSTATUS WINAPI RegistrySeam::CloseKey(HKEY key)
 {
     RegistrySeam& s = *active_;
     Call c = Begin(Fn::CloseKey, s.PathOf(key), "");
-    if (LONG code = s.Verdict(c)) {
-        c.result = code;
-        c.refused = true;
-    } else {
+    if (s.Allowed(c)) {
         auto it = std::find_if(s.handles_.begin(), s.handles_.end(),
                                [key](const Handle& h) { return h.key == key; });
         if (it != s.handles_.end())

@@ -111,6 +111,7 @@ private:
     static LSTATUS WINAPI CloseKey(HKEY);
 
     LONG Verdict(const Call& call) const;
+    bool Allowed(Call& call) const;
     Call& Record(Call call);
     void Opened(HKEY key, Call& call);
 

@@ -216,24 +216,31 @@ bool Near(COLORREF a, COLORREF b, int t)
            std::abs(GetBValue(a) - GetBValue(b)) <= t;
 }
 
-std::vector<HWND> FindMessageBoxes(DWORD processId)
+// The visible top-level windows of a process (0: this one) that pass `keep`.
+static std::vector<HWND> VisibleTopLevelWindows(DWORD processId, const std::function<bool(HWND)>& keep)
 {
     struct Ctx {
         DWORD pid;
+        const std::function<bool(HWND)>& keep;
         std::vector<HWND> found;
-    } ctx{processId ? processId : GetCurrentProcessId(), {}};
+    } ctx{processId ? processId : GetCurrentProcessId(), keep, {}};
     struct Enum {
         static BOOL CALLBACK Proc(HWND h, LPARAM lp)
         {
             auto* c = reinterpret_cast<Ctx*>(lp);
             DWORD pid = 0;
             GetWindowThreadProcessId(h, &pid);
-            if (pid == c->pid && IsWindowVisible(h) && ClassOf(h) == "#32770") c->found.push_back(h);
+            if (pid == c->pid && IsWindowVisible(h) && c->keep(h)) c->found.push_back(h);
             return TRUE;
         }
     };
     EnumWindows(&Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
     return ctx.found;
+}
+
+std::vector<HWND> FindMessageBoxes(DWORD processId)
+{
+    return VisibleTopLevelWindows(processId, [](HWND h) { return ClassOf(h) == "#32770"; });
 }
 
 BoxInfo ReadMessageBox(HWND box)
@@ -384,25 +391,11 @@ void WhenReady(std::function<bool()> ready, std::function<void()> step, int time
 
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)
 {
-    struct Ctx {
-        DWORD pid;
-        std::vector<HWND> found;
-    } ctx{pid ? pid : GetCurrentProcessId(), {}};
-    struct Enum {
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
-        {
-            auto* c = reinterpret_cast<Ctx*>(lp);
-            DWORD p = 0;
-            GetWindowThreadProcessId(h, &p);
-            RECT r;
-            GetWindowRect(h, &r);
-            if (p == c->pid && IsWindowVisible(h) && ClassOf(h) != "#32770" && r.right > r.left && r.bottom > r.top)
-                c->found.push_back(h);
-            return TRUE;
-        }
-    };
-    EnumWindows(&Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
-    return ctx.found;
+    return VisibleTopLevelWindows(pid, [](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        return ClassOf(h) != "#32770" && r.right > r.left && r.bottom > r.top;
+    });
 }
 
 Program::Program(int showCommand, const std::string& exeUnixPath, const std::string& arguments)
