@@ -7,32 +7,10 @@
 
 namespace {
 
-using BitmapHandle = TJPEGImage::BitmapHandle;
-using PaletteHandle = TJPEGImage::PaletteHandle;
-
 TJPEGPixelFormat g_defaultPixelFormat = pf24bit;
 
-struct MemoryDC {
-    HDC dc;
-    explicit MemoryDC(HDC like) : dc(CreateCompatibleDC(like)) {}
-    ~MemoryDC()
-    {
-        if (dc) DeleteDC(dc);
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-};
-
-struct ScreenDC {
-    HDC dc = GetDC(nullptr);
-    ~ScreenDC()
-    {
-        if (dc) ReleaseDC(nullptr, dc);
-    }
-};
-
 // A top-down DIB section holding the decoded rows (whose stride already matches a DIB's).
-BitmapHandle MakeBitmap(const jpegdecode::Image& img, int bitCount)
+UniqueBitmap MakeBitmap(const jpegdecode::Image& img, int bitCount)
 {
     struct {
         BITMAPINFOHEADER header;
@@ -49,7 +27,7 @@ BitmapHandle MakeBitmap(const jpegdecode::Image& img, int bitCount)
         info.colours[i] = RGBQUAD{img.palette[i].b, img.palette[i].g, img.palette[i].r, 0};
 
     void* bits = nullptr;
-    BitmapHandle bitmap(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+    UniqueBitmap bitmap(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
                                          nullptr, 0));
     if (!bitmap || !bits) throw EOutOfResources("Not enough resources to hold the picture");
     std::memcpy(bits, img.pixels.data(), img.pixels.size());
@@ -57,7 +35,7 @@ BitmapHandle MakeBitmap(const jpegdecode::Image& img, int bitCount)
     return bitmap;
 }
 
-PaletteHandle MakePalette(const std::vector<jpegdecode::Rgb>& colours)
+UniquePalette MakePalette(const std::vector<jpegdecode::Rgb>& colours)
 {
     std::vector<std::uint8_t> buffer(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
     auto* logical = reinterpret_cast<LOGPALETTE*>(buffer.data());
@@ -65,7 +43,7 @@ PaletteHandle MakePalette(const std::vector<jpegdecode::Rgb>& colours)
     logical->palNumEntries = static_cast<WORD>(colours.size());
     for (std::size_t i = 0; i < colours.size(); ++i)
         logical->palPalEntry[i] = PALETTEENTRY{colours[i].r, colours[i].g, colours[i].b, 0};
-    PaletteHandle palette(CreatePalette(logical));
+    UniquePalette palette(CreatePalette(logical));
     if (!palette) throw EOutOfResources("Not enough resources for the picture's palette");
     return palette;
 }
@@ -113,8 +91,8 @@ void TJPEGImage::Decode()
                            paletted ? jpegdecode::Output::Palette236 : jpegdecode::Output::Bgr24, img);
     if (!r.ok) throw EInvalidGraphic("Damaged picture data: " + r.error);
 
-    BitmapHandle bitmap = MakeBitmap(img, paletted ? 8 : 24);
-    PaletteHandle palette = paletted ? MakePalette(img.palette) : PaletteHandle{};
+    UniqueBitmap bitmap = MakeBitmap(img, paletted ? 8 : 24);
+    UniquePalette palette = paletted ? MakePalette(img.palette) : UniquePalette{};
     bitmap_ = std::move(bitmap);
     palette_ = std::move(palette);
     width_ = img.width;
@@ -130,11 +108,10 @@ void TJPEGImage::Draw(HDC dc, int x, int y) const
         RealizePalette(dc);
     }
     {
-        MemoryDC source(dc);
-        if (source.dc) {
-            HGDIOBJ old = SelectObject(source.dc, bitmap_.get());
-            BitBlt(dc, x, y, width_, height_, source.dc, 0, 0, SRCCOPY);
-            SelectObject(source.dc, old);
+        UniqueMemoryDc source(CreateCompatibleDC(dc));
+        if (source) {
+            SelectGuard select(source.get(), bitmap_.get());
+            BitBlt(dc, x, y, width_, height_, source.get(), 0, 0, SRCCOPY);
         }
     }
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
@@ -149,8 +126,8 @@ void RegisterJPEGImage()
 {
     int depth = 24;
     {
-        ScreenDC screen;
-        if (screen.dc) depth = GetDeviceCaps(screen.dc, BITSPIXEL) * GetDeviceCaps(screen.dc, PLANES);
+        WindowDc screen(nullptr);
+        if (screen.get()) depth = GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
     }
     TJPEGImage::SetDefaultPixelFormat(PixelFormatForScreenDepth(depth));
     RegisterPictureClass("TJPEGImage", {"jpeg", "jpg"},

@@ -1,9 +1,9 @@
 #pragma once
+#include "platform/Handles.h"
 #include "platform/Picture.h"
 
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 // What a JPEG picture is decoded to: true colour, or the 236-colour palette with dithering for
@@ -12,14 +12,7 @@ enum TJPEGPixelFormat { pf24bit, pf8bit };
 
 // A JPEG (JFIF) picture decoded with libjpeg into a DIB section.
 class TJPEGImage : public TGraphic {
-    struct GdiObjectDeleter {
-        void operator()(HGDIOBJ object) const { DeleteObject(object); }
-    };
-
 public:
-    using BitmapHandle = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-    using PaletteHandle = std::unique_ptr<std::remove_pointer_t<HPALETTE>, GdiObjectDeleter>;
-
     TJPEGImage();
 
     // The format new images decode to; RegisterJPEGImage sets it from the screen depth.
@@ -45,8 +38,8 @@ private:
     std::vector<std::uint8_t> data_;  // kept so that a change of format can decode again
     int width_ = 0;
     int height_ = 0;
-    BitmapHandle bitmap_;
-    PaletteHandle palette_;
+    UniqueBitmap bitmap_;
+    UniquePalette palette_;
 };
 
 // The decoding format for a screen of this many bits per pixel.
