@@ -7,24 +7,16 @@
 set -u
 given=${1%/}
 real=$(cd "$given" && pwd -P)
+quote() { sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$1"; }
+pattern="^(QZ_BUILD_DIR=($(quote "$given")|$(quote "$real"))|WINEPREFIX=($(quote "$given")|$(quote "$real"))/.*)\$"
 
-# Our own shell and its children carry the build dir only on their command line, never in their
-# environment, so they cannot match.
+# This script and its children carry the build dir on their command line only, never in their
+# environment, so they do not count themselves.
 ours() {
-  local p env b
-  for p in /proc/[0-9]*; do
-    env=$(tr '\0' '\n' <"$p/environ" 2>/dev/null) || continue
-    for b in "$given" "$real"; do
-      if grep -qxF "QZ_BUILD_DIR=$b" <<<"$env" || grep -qF "WINEPREFIX=$b/" <<<"$env"; then
-        echo "${p#/proc/}"
-        break
-      fi
-    done
-  done
+  grep -lzE "$pattern" /proc/[0-9]*/environ 2>/dev/null | sed 's|^/proc/||; s|/environ$||'
 }
 
-# Give processes that are on their way out (a wineserver told to end, a display being closed) a
-# little while.
+# Give processes that are on their way out (a wineserver told to end, a display closing) a while.
 left=
 for _ in $(seq 50); do
   left=$(ours)
@@ -34,6 +26,6 @@ done
 echo "FAIL: processes of this test run are still alive:"
 for pid in $left; do
   echo "  $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+  kill "$pid" 2>/dev/null
 done
-for pid in $left; do kill "$pid" 2>/dev/null; done
 exit 1
