@@ -427,6 +427,9 @@ int TForm::ShowModal()
     if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
     if (GetCapture()) ReleaseCapture();
     HWND previous = GetActiveWindow();
+    // Owned by the window it is opened from, the window manager keeps it above that one whatever
+    // the user clicks; still owned, it has no taskbar button of its own.
+    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application.ActiveFormHandle()));
     std::vector<HWND> disabled = Application.DisableTaskWindows(hwnd_.get());
     modal_ = true;
     modalResult_ = mrNone;
@@ -457,7 +460,11 @@ void TForm::Close()
     else Hide();
 }
 
-void TForm::Release() { PostMessageW(hwnd_.get(), WM_QZ_RELEASE, 0, 0); }
+void TForm::Release()
+{
+    releasing_ = true;
+    PostMessageW(hwnd_.get(), WM_QZ_RELEASE, 0, 0);
+}
 
 // ---- TApplication
 
@@ -647,7 +654,27 @@ void TApplication::Restore()
         if (TForm* f = FormFromHandle(h)) f->Show();
         else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
     }
-    if (mainForm_ && mainForm_->Visible()) SetActiveWindow(mainForm_->Handle());
+    // A dialog open when the application was minimized takes the input again, not the main form.
+    if (TForm* top = TopForm()) SetActiveWindow(top->Handle());
+}
+
+TForm* TApplication::TopForm() const
+{
+    const auto& all = Components();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* f = dynamic_cast<TForm*>(*it);
+        if (f && !f->Releasing() && f->Visible() && IsWindowEnabled(f->Handle())) return f;
+    }
+    return nullptr;
+}
+
+HWND TApplication::ActiveFormHandle() const
+{
+    HWND active = GetActiveWindow();
+    TForm* form = FormFromHandle(active);
+    if (active && IsWindowVisible(active) && !(form && form->Releasing())) return active;
+    if (TForm* top = TopForm()) return top->Handle();
+    return hwnd_.get();
 }
 
 void TApplication::FormDestroyed(TForm* f)
@@ -693,6 +720,8 @@ namespace {
 void ApplicationMessageBox(const std::string& text, UINT flags)
 {
     HWND previous = GetActiveWindow();
+    // Owned by the window it is shown over, so that it stays above it (see TForm::ShowModal).
+    HWND owner = Application.ActiveFormHandle();
     std::vector<HWND> disabled = Application.DisableTaskWindows(nullptr);
     struct Restore {
         std::vector<HWND>& disabled;
@@ -703,7 +732,8 @@ void ApplicationMessageBox(const std::string& text, UINT flags)
             if (previous && IsWindow(previous)) SetActiveWindow(previous);
         }
     } restore{disabled, previous};
-    MessageBoxW(Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(), flags);
+    MessageBoxW(owner ? owner : Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(),
+                flags);
 }
 
 }

@@ -54,6 +54,7 @@ public:
     void Close();
     // Asks the message loop to destroy the form once the current message is handled.
     void Release();
+    bool Releasing() const { return releasing_; }
 
     TWinControl* ActiveControl() const { return activeControl_; }
     // Windowed controls that take focus, in tab order.
@@ -114,11 +115,13 @@ private:
     TGraphicControl* pressed_ = nullptr;
     bool modal_ = false;
     bool placed_ = false;
+    bool releasing_ = false;
     int modalResult_ = mrNone;
 };
 
 // The application object: the hidden window that carries the title and the taskbar button and owns
-// every form, the message loop, and the default error box.
+// the main form (a dialog is owned by the window it is opened from), the message loop, and the
+// default error box. Every form is its component.
 class TApplication : public TComponent {
 public:
     TApplication();
@@ -187,6 +190,12 @@ public:
     static std::string ErrorBoxText(const std::string& message);
     bool ErrorBoxOpen() const { return errorBoxOpen_; }
 
+    // The window that a dialog or message box opened now is owned by, so that the window manager
+    // keeps it above the window it was opened from: the active window; when no window of ours is
+    // active (another program is), the newest visible form that takes input; else the
+    // application window. Never a form about to be destroyed, which would take the box with it.
+    HWND ActiveFormHandle() const;
+
     // Disables the application's enabled top-level windows except `except`; returns them.
     std::vector<HWND> DisableTaskWindows(HWND except);
     static void EnableTaskWindows(const std::vector<HWND>& windows);
@@ -199,6 +208,9 @@ private:
     void ProcessOne(MSG& msg);
     friend class TForm;
     void FormDestroyed(TForm* f);
+    // The newest visible form that takes input (a modal dialog rather than the main form) and is
+    // not being released.
+    TForm* TopForm() const;
 
     UniqueWindow hwnd_;
     std::string title_;

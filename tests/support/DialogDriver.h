@@ -130,9 +130,10 @@ inline void ExpectLayout(TForm& form, std::span<const LayoutRow> rows, int label
     }
 }
 
-// The settings every dialog window shares: borderless, no caption, owned by the application's
-// window (so no taskbar button of its own), of the given client size, centred on the desktop.
-inline void ExpectDialogWindow(TForm& form, const char* name, int width, int height)
+// The settings every dialog window shares: borderless, no caption, owned by `owner`, the window
+// it was opened from (so the window manager keeps it above that one, and it has no taskbar button
+// of its own), of the given client size, centred on the desktop.
+inline void ExpectDialogWindow(TForm& form, const char* name, int width, int height, HWND owner)
 {
     EXPECT_EQ(name, form.Name());
     EXPECT_EQ("", form.Caption());
@@ -144,7 +145,7 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     HWND h = form.Handle();
     EXPECT_EQ(0, GetWindowLongW(h, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX));
     EXPECT_EQ(0, GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_EQ(Application.Handle(), GetWindow(h, GW_OWNER));
+    EXPECT_EQ(owner, GetWindow(h, GW_OWNER));
     wchar_t text[8];
     EXPECT_EQ(0, GetWindowTextW(h, text, 8));
     RECT r;

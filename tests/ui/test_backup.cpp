@@ -99,7 +99,8 @@ void ExpectPlainBox(const ui::BoxInfo& box, const std::string& text)
 TEST_F(RestoreDialog, LoadsItsLayout)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
-        dialogs::ExpectDialogWindow(d, "Form2", 336, 125);
+        // Opened with no other window of the program on screen: owned by the application's.
+        dialogs::ExpectDialogWindow(d, "Form2", 336, 125, Application.Handle());
         dialogs::ExpectLayout(d, kLayout);
         dialogs::ExpectDialogEdgeShape(*d.Shape1);
         dialogs::ExpectShape(*d.Shape2, RGB(218, 218, 218), psDot, 1, clWhite);

@@ -59,6 +59,9 @@ void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, int widt
             EXPECT_NE(previous, shown);
             EXPECT_TRUE(d.Modal());
             EXPECT_TRUE(OwnedByApplication(&d));
+            // Its window belongs to the window it was opened from, which the window manager then
+            // keeps it above.
+            EXPECT_EQ(wndQuarvine->Handle(), GetWindow(d.Handle(), GW_OWNER));
             EXPECT_EQ(d.Handle(), GetActiveWindow());
             EXPECT_FALSE(IsWindowEnabled(wndQuarvine->Handle()));
             RECT r;

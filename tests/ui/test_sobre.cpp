@@ -104,7 +104,8 @@ void UseBrowser(const std::string& browsers)
 TEST_F(AboutDialog, LoadsItsLayout)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-        dialogs::ExpectDialogWindow(d, "Form1", 281, 133);
+        // Opened with no other window of the program on screen: owned by the application's.
+        dialogs::ExpectDialogWindow(d, "Form1", 281, 133, Application.Handle());
         dialogs::ExpectLayout(d, kLayout);
         dialogs::ExpectDialogEdgeShape(*d.Shape1);
         // Texts of our own: a credit and a one-line notice, each on one line inside the window.
