@@ -252,7 +252,11 @@ void TWinControl::SetVisible(bool v)
 void TWinControl::SetEnabled(bool v)
 {
     enabled_ = v;
-    if (hwnd_) EnableWindow(hwnd_.get(), v);
+    if (!hwnd_) return;
+    // Disabled with the focus, the control would leave it to no window and the keys would go
+    // nowhere until the next click: the form takes the focus instead.
+    if (!v && parent_ && GetFocus() == hwnd_.get()) parent_->DefocusControls();
+    EnableWindow(hwnd_.get(), v);
 }
 
 void TWinControl::SetCaption(const std::string& utf8)

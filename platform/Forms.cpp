@@ -287,7 +287,8 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_SETFOCUS:
-        FocusFirst();
+        // Back to the control that had it; when none has (it was disabled), the form keeps it.
+        if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
         return 0;
     case WM_CLOSE:
         Application.Guard([this] { Close(); });
@@ -353,13 +354,27 @@ void TForm::FocusFirst()
         activeControl_->SetFocus();
         return;
     }
-    for (TWinControl* w : TabList()) {
-        if (w->CanFocus()) {
-            activeControl_ = w;
-            w->SetFocus();
-            return;
+    // The first activation starts at the first control in tab order; later, when the control
+    // that had the focus cannot take it back, the form keeps it and Tab goes on from the start.
+    if (!focusStarted_) {
+        focusStarted_ = true;
+        for (TWinControl* w : TabList()) {
+            if (w->CanFocus()) {
+                activeControl_ = w;
+                w->SetFocus();
+                return;
+            }
         }
     }
+    activeControl_ = nullptr;
+    ::SetFocus(hwnd_.get());
+}
+
+void TForm::DefocusControls()
+{
+    // The control had the focus, so whichever was remembered as active is out of date too.
+    activeControl_ = nullptr;
+    if (hwnd_) ::SetFocus(hwnd_.get());
 }
 
 void TForm::SelectNext(bool forward)

@@ -61,6 +61,9 @@ public:
     std::vector<TWinControl*> TabList() const;
     // Moves the focus to the next (or previous) control in tab order.
     void SelectNext(bool forward);
+    // Takes the focus from a control that is losing it (disabled): the form keeps the keyboard,
+    // and Tab goes on from the start of the tab order.
+    void DefocusControls();
     // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
     bool DialogKey(HWND target, WPARAM vk);
 
@@ -116,6 +119,7 @@ private:
     bool modal_ = false;
     bool placed_ = false;
     bool releasing_ = false;
+    bool focusStarted_ = false;
     int modalResult_ = mrNone;
 };
 
