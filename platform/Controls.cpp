@@ -281,8 +281,9 @@ void TWinControl::Loaded()
     hwnd_.reset(CreateWindowExW(0, WindowClass(), Widen(caption_).c_str(), style, left_, top_, width_,
                                 height_, parent_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!hwnd_) throw EOutOfResources("Error creating window for '" + Name() + "'");
-    // The classic look, with no visual styles.
-    SetWindowTheme(hwnd_.get(), L"", L"");
+    // The classic look, with no visual styles: a name that matches no theme section. (Empty
+    // names are refused by Wine, which then keeps its default theme on the control.)
+    SetWindowTheme(hwnd_.get(), L" ", L" ");
     SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
     HandleCreated();
 }
@@ -483,6 +484,11 @@ const wchar_t* TProgressBar::WindowClass() const { return PROGRESS_CLASSW; }
 
 void TProgressBar::HandleCreated()
 {
+    // The classic bar's sunken edge. When the bar was themed at its creation, Wine gives the edge
+    // back once the theme is taken off, but does not make room for it.
+    SetWindowLongW(hwnd_.get(), GWL_EXSTYLE, GetWindowLongW(hwnd_.get(), GWL_EXSTYLE) | WS_EX_STATICEDGE);
+    SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(hwnd_.get(), PBM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
     SendMessageW(hwnd_.get(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);
 }

@@ -151,6 +151,42 @@ TEST_F(MainWindow, PixelsShowPanelEdgeBannerAndControls)
     EXPECT_EQ(0, cap.Count(20, 211, 390, 222, ColourNear(GetSysColor(COLOR_HIGHLIGHT), 10)));
 }
 
+// The classic progress bar whatever theme the system has on (the plain prefix has Wine's theme on,
+// which draws a flat strip instead): a sunken edge, and the progress in chunks of the highlight
+// colour with gaps of the button face between them.
+TEST_F(MainWindow, TheProgressBarIsDrawnInTheClassicStyle)
+{
+    TProgressBar& bar = *wndQuarvine->ProgressBar1;
+    bar.SetPosition(50);
+    UpdateWindow(bar.Handle());
+    ui::Pump(100);
+    const ui::Capture cap(Main());
+    const RECT r = bar.BoundsRect();
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   face = GetSysColor(COLOR_BTNFACE), fill = GetSysColor(COLOR_HIGHLIGHT);
+    auto is = [](COLORREF want) { return [want](COLORREF c) { return c == want; }; };
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    EXPECT_EQ(w - 1, cap.Count(r.left, r.top, r.right - 1, r.top + 1, is(shadow))) << "top edge";
+    EXPECT_EQ(h - 1, cap.Count(r.left, r.top, r.left + 1, r.bottom - 1, is(shadow))) << "left edge";
+    EXPECT_EQ(w - 1, cap.Count(r.left + 1, r.bottom - 1, r.right, r.bottom, is(light))) << "bottom edge";
+    EXPECT_EQ(h - 1, cap.Count(r.right - 1, r.top + 1, r.right, r.bottom, is(light))) << "right edge";
+    // Along the middle row: runs of the highlight colour parted by the face colour, up to about half.
+    const int y = r.top + h / 2;
+    int chunks = 0, lastFill = -1;
+    for (int x = r.left + 1; x < r.right - 1; ++x) {
+        const COLORREF c = cap.Pixel(x, y);
+        EXPECT_TRUE(c == fill || c == face) << "x " << x << ": " << std::hex << c;
+        if (c == fill) {
+            if (cap.Pixel(x - 1, y) != fill) ++chunks;
+            lastFill = x;
+        }
+    }
+    EXPECT_GE(chunks, 10);
+    EXPECT_NEAR(r.left + w / 2, lastFill, 12);
+    // A chunk fills the bar's height inside the edge and the face-coloured frame.
+    EXPECT_EQ(h - 4, cap.Count(r.left + 2, r.top + 2, r.left + 3, r.bottom - 2, is(fill)));
+}
+
 namespace {
 enum class Outcome { Minimizes, Nothing };
 struct ClickCase {
