@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 #include "platform/Exception.h"
 #include "platform/Forms.h"
+#include "platform/TextExtent.h"
 #include <commctrl.h>
 // Wine's uxtheme.h declares its functions without C linkage for C++.
 extern "C" {
@@ -374,6 +375,10 @@ void TImage::Loaded()
 
 // ---- TLabel
 
+namespace {
+constexpr UINT kLabelTextFlags = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE;
+}
+
 void TLabel::Paint(HDC dc) const
 {
     SelectGuard sf(dc, font_.Handle());
@@ -387,9 +392,8 @@ void TLabel::Paint(HDC dc) const
         SetBkMode(dc, TRANSPARENT);
     }
     WideText text = Widen(caption_);
-    // Not clipped: Wine's Tahoma Bold draws a few pixels wider than it measures.
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+    // Within the bounds, which hold all of the text's pixels (see AdjustBounds).
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kLabelTextFlags);
 }
 
 bool TLabel::SetProperty(const LayoutProperty& p)
@@ -404,29 +408,20 @@ void TLabel::Loaded() { AdjustBounds(); }
 
 void TLabel::SetCaption(const std::string& utf8)
 {
+    Invalidate();
     caption_ = utf8;
     AdjustBounds();
-    // The text may reach past its measured bounds (see Paint): repaint the whole form.
-    if (parent_ && parent_->Handle()) InvalidateRect(parent_->Handle(), nullptr, FALSE);
+    Invalidate();
 }
 
+// The bounds are the rectangle the text is drawn in, pixels and all, so that the label reacts to
+// the mouse (click, cursor) exactly where it shows.
 void TLabel::AdjustBounds()
 {
     if (!autoSize_) return;
-    WindowDc screen(nullptr);
-    SelectGuard sf(screen.get(), font_.Handle());
-    WideText text = Widen(caption_);
-    RECT r{0, 0, 0, 0};
-    if (text.empty()) {
-        TEXTMETRICW tm{};
-        GetTextMetricsW(screen.get(), &tm);
-        r.bottom = tm.tmHeight;
-    } else {
-        DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
-                  DT_CALCRECT | DT_LEFT | DT_NOPREFIX | DT_SINGLELINE);
-    }
-    width_ = r.right - r.left;
-    height_ = r.bottom - r.top;
+    const SIZE drawn = DrawnTextSize(font_.Handle(), Widen(caption_), kLabelTextFlags);
+    width_ = drawn.cx;
+    height_ = drawn.cy;
 }
 
 // ---- TButton

@@ -139,6 +139,15 @@ TEST_F(RestoreDialog, PixelsShowEdgeDottedBoxBlueXAndTexts)
     }));
 }
 
+// The "X" and the texts react to the mouse where they show.
+TEST_F(RestoreDialog, LabelsReactExactlyWhereTheirTextShows)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Pump(100);
+        dialogs::ExpectLabelsReactWhereTheyShow(d, ui::Capture(d.Handle()));
+    }));
+}
+
 TEST_F(RestoreDialog, FocusIsOnRestoreAndEscapeDoesNothing)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {

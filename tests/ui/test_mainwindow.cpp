@@ -1,6 +1,7 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
+#include "ui/sobre.h"
 #include <commctrl.h>
 
 // The main window as the program builds it from its layout, looked at and worked as a user would.
@@ -185,6 +186,17 @@ TEST_F(MainWindow, TheProgressBarIsDrawnInTheClassicStyle)
     EXPECT_NEAR(r.left + w / 2, lastFill, 12);
     // A chunk fills the bar's height inside the edge and the face-coloured frame.
     EXPECT_EQ(h - 4, cap.Count(r.left + 2, r.top + 2, r.left + 3, r.bottom - 2, is(fill)));
+}
+
+// The labels react to the mouse where their text shows; "About..." opens the About dialog from its
+// last column of pixels.
+TEST_F(MainWindow, LabelsReactExactlyWhereTheirTextShows)
+{
+    const ui::Capture cap(Main());
+    dialogs::ExpectLabelsReactWhereTheyShow(*wndQuarvine, cap);
+    const RECT ink = dialogs::InkOf(cap, *wndQuarvine->Label2);
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(
+        Form1, [&] { ui::ClickAt(Main(), ink.right - 1, (ink.top + ink.bottom) / 2); }, [](TForm1&) {}));
 }
 
 namespace {

@@ -179,6 +179,23 @@ TEST_F(AboutDialog, LinkAsksTheShellOncePerClickAndTheDialogStaysOpen)
     EXPECT_EQ(2u, gShellCalls.size());
 }
 
+// The link, the "X" and the other labels react to the mouse where their text shows; the link
+// asks the shell from its last column of pixels.
+TEST_F(AboutDialog, LabelsReactExactlyWhereTheirTextShows)
+{
+    WatchShell();
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        ui::Pump(100);
+        const ui::Capture cap(d.Handle());
+        dialogs::ExpectLabelsReactWhereTheyShow(d, cap);
+        const RECT link = dialogs::InkOf(cap, *d.Label3);
+        ui::ClickAt(d.Handle(), link.right - 1, (link.top + link.bottom) / 2);
+        EXPECT_EQ(1u, gShellCalls.size());
+        ui::ClickAt(d.Handle(), d.Label3->BoundsRect().right, (link.top + link.bottom) / 2);
+        EXPECT_EQ(1u, gShellCalls.size());
+    }));
+}
+
 TEST_F(AboutDialog, OpenSiteOpensHttpAndTheHostItIsGiven)
 {
     WatchShell();
