@@ -339,7 +339,20 @@ bool TShape::SetProperty(const LayoutProperty& p)
 
 // ---- TImage
 
-void TImage::Paint(HDC dc) const { picture_.Draw(dc, left_, top_); }
+void TImage::Paint(HDC dc) const
+{
+    if (picture_.Empty()) return;
+    const RECT at{left_, top_, left_ + MulDiv(picture_.Width(), scaleNum_, scaleDen_),
+                  top_ + MulDiv(picture_.Height(), scaleNum_, scaleDen_)};
+    picture_.StretchDraw(dc, at);
+}
+
+void TImage::ScaleBy(int num, int den)
+{
+    TGraphicControl::ScaleBy(num, den);
+    scaleNum_ = num;
+    scaleDen_ = den;
+}
 
 bool TImage::SetProperty(const LayoutProperty& p)
 {
@@ -366,10 +379,9 @@ bool TImage::SetProperty(const LayoutProperty& p)
 
 void TImage::Loaded()
 {
-    // The picture keeps its own pixels at any DPI; only its place is scaled.
     if (autoSize_ && !picture_.Empty()) {
-        width_ = picture_.Width();
-        height_ = picture_.Height();
+        width_ = MulDiv(picture_.Width(), scaleNum_, scaleDen_);
+        height_ = MulDiv(picture_.Height(), scaleNum_, scaleDen_);
     }
 }
 
