@@ -168,8 +168,7 @@ void TForm::LoadLayoutText(const std::string& text, const std::string& className
         font_.SetHeight(MulDiv(font_.Height(), scaleNum_, scaleDen_));
         for (TControl* c : controls_) c->ScaleBy(scaleNum_, scaleDen_);
     }
-    for (TControl* c : controls_)
-        if (c->Align() == alClient) c->SetBounds(0, 0, clientWidth_, clientHeight_);
+    AlignControls(clientWidth_, clientHeight_);
 
     CreateWindowHandle();
     for (TComponent* c : Components()) c->Loaded();
@@ -180,6 +179,14 @@ void TForm::LoadLayoutText(const std::string& text, const std::string& className
         SetWindowPos(w->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = w->Handle();
     }
+}
+
+void TForm::AlignControls(int width, int height)
+{
+    clientWidth_ = width;
+    clientHeight_ = height;
+    for (TControl* c : controls_)
+        if (c->Align() == alClient) c->SetBounds(0, 0, width, height);
 }
 
 void TForm::CreateWindowHandle()
@@ -241,6 +248,9 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SIZE:
+        if (wp != SIZE_MINIMIZED) AlignControls(LOWORD(lp), HIWORD(lp));
+        break;
     case WM_LBUTTONDOWN: {
         POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
         pressed_ = GraphicControlAt(pt);

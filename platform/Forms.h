@@ -99,6 +99,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Message(UINT msg, WPARAM wp, LPARAM lp);
     void CreateWindowHandle();
+    // The client size is now this: controls aligned to the client area follow it.
+    void AlignControls(int width, int height);
     void Paint();
     void PlaceOnDesktop();
     void FocusFirst();

@@ -199,6 +199,26 @@ TEST_F(MainWindow, LabelsReactExactlyWhereTheirTextShows)
         Form1, [&] { ui::ClickAt(Main(), ink.right - 1, (ink.top + ink.bottom) / 2); }, [](TForm1&) {}));
 }
 
+// The white panel and its frame fill the client area whatever its size (a maximized start, say).
+TEST_F(MainWindow, ThePanelFollowsTheClientSize)
+{
+    for (SIZE size : {SIZE{600, 420}, SIZE{408, 273}}) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        SetWindowPos(Main(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ui::Pump(200);
+        EXPECT_EQ(size.cx, wndQuarvine->ClientWidth());
+        EXPECT_EQ(size.cy, wndQuarvine->ClientHeight());
+        const RECT panel = wndQuarvine->Shape2->BoundsRect(), whole{0, 0, size.cx, size.cy};
+        EXPECT_TRUE(EqualRect(&panel, &whole));
+        const ui::Capture cap(Main());
+        ASSERT_EQ(size.cx, cap.Width());
+        dialogs::ExpectBrokenOutline(cap, whole, RGB(211, 211, 211), 2, 10);
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(size.cx - 12, size.cy - 12));
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(size.cx / 2, size.cy - 6));
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(size.cx - 6, size.cy / 2));
+    }
+}
+
 namespace {
 enum class Outcome { Minimizes, Nothing };
 struct ClickCase {
