@@ -22,7 +22,7 @@ const std::string kGuid1 = "{2227A280-3AEA-1069-A2DE-08002B30309D}";
 const std::string kGuid2 = "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}";
 const char kOptimized[] = "Status: Optimized!";
 const char kPartly[] = "Status: Partly optimized: access to some settings was refused.";
-const char kStopped[] = "Status: Stopped.";
+const char kStopped[] = "Status: Stopped: some settings could not be written.";
 
 // Every value a tweak writes, with what one application of all groups leaves there.
 struct WrittenValue {
@@ -420,8 +420,11 @@ TEST_P(FailedTicks, ThreeInARowStopTheRun)
     const std::string last = probe->Lines().empty() ? "" : probe->Lines().back();
     ExpectIdle(c.status, c.position);
     if (std::string(c.status) == kStopped) {
+        // Read in full inside the panel.
+        EXPECT_LE(W().txtStatus->Left() + W().txtStatus->Width(), W().ClientWidth() - 2);
         // The same end as a completed run, under its own status, and the bar stays where it was.
-        EXPECT_EQ("enable btnOtimizar @ Status: Stopped. | bar " + std::to_string(c.position) + " | busy | armed",
+        EXPECT_EQ("enable btnOtimizar @ " + std::string(kStopped) + " | bar " + std::to_string(c.position) +
+                      " | busy | armed",
                   last);
         // A new run can be started and starts from scratch.
         refuse = false;
