@@ -140,8 +140,11 @@ bool TRegistry::DeleteKey(const std::string& key) { return DeleteKeyTree(key) ==
 TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
 {
     const HKEY base = BaseKey(IsRelative(key));
+    const std::u16string path = FromAnsi(WithoutLeadingBackslash(key));
+    // No name is no subkey: opening "" would yield the base key itself and empty it.
+    if (path.empty()) return TKeyDeletion::WasAbsent;
     std::vector<WalkFrame> stack;
-    stack.emplace_back(base, FromAnsi(WithoutLeadingBackslash(key)));
+    stack.emplace_back(base, path);
     stack.back().Open(access_);
     const LSTATUS topOpen = stack.back().openResult;
     LSTATUS topDelete = ERROR_SUCCESS;
