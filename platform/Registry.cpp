@@ -165,9 +165,10 @@ TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
             }
             continue;
         }
-        // Every subkey has had its turn: close this key, then delete it from its parent.
+        // Every subkey has had its turn: delete this key, through its own handle when it has
+        // one (a second open would cost a round trip to the registry a key), then close it.
+        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name), frame.handle);
         frame.Close();
-        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name));
         if (stack.size() == 1) topDelete = rc;
         stack.pop_back();
     }

@@ -301,10 +301,12 @@ TEST_F(TRegistryTest, DeleteKeySurvivesFailuresInsideTheWalk)
         EXPECT_EQ(c.result, reg.DeleteKey("T"));
         seam.ClearRules();
         EXPECT_EQ(open, reg.CurrentKey());
-        // T's own deletion is attempted last whatever happened below it.
-        ASSERT_FALSE(seam.Calls().empty());
+        // T's own deletion is attempted last whatever happened below it, then its handle closed.
+        const std::vector<std::string> trace = seam.Trace();
+        ASSERT_GE(trace.size(), 2u);
         EXPECT_EQ("DeleteKey HKCU\\" + kBase + " T",
-                  seam.Trace().back().substr(0, ("DeleteKey HKCU\\" + kBase + " T").size()));
+                  trace[trace.size() - 2].substr(0, ("DeleteKey HKCU\\" + kBase + " T").size()));
+        EXPECT_EQ("CloseKey HKCU\\" + kBase + "\\T", trace.back());
         for (const auto& k : c.remaining)
             EXPECT_TRUE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\" + k)) << k;
         for (const auto& k : c.gone)

@@ -172,8 +172,8 @@ void Remove(HKEY parent, const std::u16string& name)
             stack.push_back(std::move(child));
             continue;
         }
+        const LSTATUS rc = DeleteKeyNoFollow(f.parent, P(f.name), f.key.get());
         f.key = Key();
-        const LSTATUS rc = DeleteKeyNoFollow(f.parent, P(f.name));
         if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
             throw std::runtime_error("cannot remove " + Utf8(f.name) + ": " + std::to_string(rc));
         stack.pop_back();
