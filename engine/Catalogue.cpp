@@ -86,15 +86,19 @@ constexpr Procedure kRestoreSet[] = {
     {"RestorePrefetch", &RestorePrefetch},
 };
 
-void Perform(TRegistry& reg, const RegistryStep& step)
+// False when the step's key is still there after a subtree deletion.
+bool Perform(TRegistry& reg, const RegistryStep& step)
 {
     switch (step.operation) {
     case Op::WriteInteger: reg.WriteInteger(step.name, step.number); break;
     case Op::WriteString: reg.WriteString(step.name, step.text); break;
-    // A value or subkey that is already gone is what we want; the result does not matter.
+    // A value that is already gone is what we want; the result does not matter.
     case Op::DeleteValue: reg.DeleteValue(step.name); break;
-    case Op::DeleteKey: reg.DeleteKey(step.name); break;
+    // A subtree that was not there is as good as deleted; one that is still there, even in part,
+    // is a setting not made.
+    case Op::DeleteKey: return reg.DeleteKeyTree(step.name) != TKeyDeletion::StillThere;
     }
+    return true;
 }
 
 }  // namespace
@@ -109,8 +113,9 @@ bool ApplySetting(const RegistrySetting& setting)
     TRegistry reg;
     reg.SetRootKey(RootKeyOf(setting.root));
     if (!reg.OpenKey(setting.path, true)) return false;
-    for (const RegistryStep& step : setting.steps) Perform(reg, step);
-    return true;
+    bool done = true;
+    for (const RegistryStep& step : setting.steps) done = Perform(reg, step) && done;
+    return done;
 }
 
 std::span<const RegistrySetting> RegistryCatalogue() { return kCatalogue; }

@@ -25,14 +25,15 @@ struct RegistrySetting {
 };
 
 // Applies one setting. A key that cannot be opened (no rights on a machine-wide key) is skipped
-// without an error; the result says whether the key was reached. A refused write raises
-// ERegistryException and leaves the later steps undone.
+// without an error; the result says whether the key was reached and every subtree it deletes is
+// gone. A refused write raises ERegistryException and leaves the later steps undone.
 bool ApplySetting(const RegistrySetting& setting);
 
 // The ten settings, tweaks first, then the restore set.
 std::span<const RegistrySetting> RegistryCatalogue();
 
-// The procedures: true when their key was opened.
+// The procedures: true when their key was opened (and, for RemoveRemoteNamespaces, both
+// subtrees are gone).
 bool EnableBootDefrag();
 bool EnablePrefetch();
 bool RemoveRemoteNamespaces();

@@ -52,6 +52,10 @@ struct MemoryDcTraits {
 struct KernelHandleTraits {
     static void Close(HANDLE h) { CloseHandle(h); }
 };
+// A key opened straight from advapi32 (not through the registry function table).
+struct RegistryKeyTraits {
+    static void Close(HKEY h) { RegCloseKey(h); }
+};
 
 using UniqueFont = UniqueHandle<HFONT, GdiObjectTraits>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectTraits>;
@@ -61,6 +65,7 @@ using UniquePalette = UniqueHandle<HPALETTE, GdiObjectTraits>;
 using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
 using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
+using UniqueRegKey = UniqueHandle<HKEY, RegistryKeyTraits>;
 
 // A DC from GetDC, given back with ReleaseDC.
 class WindowDc {

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include <utility>
 #include <vector>
 #include "platform/RegistryApi.h"
 
@@ -12,9 +13,61 @@ std::string WithoutLeadingBackslash(const std::string& key)
     return IsRelative(key) ? key : key.substr(1);
 }
 
-// Subkey names may hold double-byte characters on Far East systems, where the reported name
-// length is in characters but the ANSI buffer needs bytes.
-bool DoubleByteLocale() { return GetSystemMetrics(SM_DBCSENABLED) != 0; }
+// A path the program passes, in the code page the ANSI functions would read it in.
+std::u16string FromAnsi(const std::string& s)
+{
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
+    std::u16string w(std::size_t(n > 0 ? n : 0), u'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), reinterpret_cast<wchar_t*>(w.data()), n);
+    return w;
+}
+
+// Text for the wide calls. UTF-16 lives in std::u16string: Winelib's wchar_t is 2 bytes, its C
+// library's wide functions expect 4, so std::wstring must not be used.
+wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
+
+// One key of a subtree being deleted: its parent's handle and its own name as stored, its handle
+// while its subkeys are visited, and how many of them are still to visit.
+struct WalkFrame {
+    HKEY parent;
+    std::u16string name;
+    HKEY handle = nullptr;
+    LSTATUS openResult = ERROR_SUCCESS;
+    DWORD remaining = 0;
+    DWORD longest = 0;
+
+    WalkFrame(HKEY p, std::u16string n) : parent(p), name(std::move(n)) {}
+    WalkFrame(WalkFrame&& o) noexcept
+        : parent(o.parent), name(std::move(o.name)), handle(std::exchange(o.handle, nullptr)),
+          openResult(o.openResult), remaining(o.remaining), longest(o.longest)
+    {
+    }
+    WalkFrame(const WalkFrame&) = delete;
+    WalkFrame& operator=(const WalkFrame&) = delete;
+    WalkFrame& operator=(WalkFrame&&) = delete;
+    ~WalkFrame() { Close(); }
+
+    // Opens the key as itself, never what a link points to. Only whether a handle came back
+    // decides whether the subkeys are visited.
+    void Open(REGSAM access)
+    {
+        HKEY opened = nullptr;
+        openResult = RegistryApi().OpenKeyExW(parent, Wide(name), REG_OPTION_OPEN_LINK, access, &opened);
+        if (!opened) return;
+        handle = opened;
+        DWORD subkeys = 0, longestName = 0;
+        if (RegistryApi().QueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, &longestName, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            remaining = subkeys;
+            longest = longestName;
+        }
+    }
+    void Close()
+    {
+        if (handle) RegistryApi().CloseKey(std::exchange(handle, nullptr));
+    }
+};
 
 }  // namespace
 
@@ -82,43 +135,46 @@ bool TRegistry::DeleteValue(const std::string& name)
     return RegistryApi().DeleteValue(currentKey_, name.c_str()) == ERROR_SUCCESS;
 }
 
-bool TRegistry::DeleteKey(const std::string& key)
+bool TRegistry::DeleteKey(const std::string& key) { return DeleteKeyTree(key) == TKeyDeletion::Deleted; }
+
+TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
 {
-    const bool relative = IsRelative(key);
-    const std::string path = WithoutLeadingBackslash(key);
-    const HKEY base = BaseKey(relative);
-
-    // Stays null when the open fails, whatever the result code says.
-    HKEY subtree = nullptr;
-    RegistryApi().OpenKeyEx(base, path.c_str(), 0, access_, &subtree);
-    if (subtree) {
-        // The subtree is walked through this object, so its own open key stands in for a while;
-        // the guard puts the remembered key back and closes the subtree's handle on every path.
-        struct Restore {
-            TRegistry& reg;
-            HKEY remembered;
-            HKEY subtree;
-            ~Restore()
-            {
-                reg.currentKey_ = remembered;
-                RegistryApi().CloseKey(subtree);
+    const HKEY base = BaseKey(IsRelative(key));
+    const std::u16string path = FromAnsi(WithoutLeadingBackslash(key));
+    // No name is no subkey: opening "" would yield the base key itself and empty it.
+    if (path.empty()) return TKeyDeletion::WasAbsent;
+    std::vector<WalkFrame> stack;
+    stack.emplace_back(base, path);
+    stack.back().Open(access_);
+    const LSTATUS topOpen = stack.back().openResult;
+    LSTATUS topDelete = ERROR_SUCCESS;
+    std::u16string name;
+    while (!stack.empty()) {
+        WalkFrame& frame = stack.back();
+        if (frame.handle && frame.remaining > 0) {
+            // The highest index first: deleting it leaves the lower indices where they were.
+            const DWORD index = --frame.remaining;
+            DWORD length = frame.longest + 1;
+            name.assign(length, u'\0');
+            if (RegistryApi().EnumKeyExW(frame.handle, index, Wide(name), &length, nullptr, nullptr,
+                                         nullptr, nullptr) == ERROR_SUCCESS) {
+                name.resize(length);
+                const HKEY parent = frame.handle;  // the push below may move the frame
+                stack.emplace_back(parent, name);
+                stack.back().Open(access_);
             }
-        } restore{*this, currentKey_, subtree};
-        currentKey_ = subtree;
-
-        DWORD subkeys = 0, longest = 0;
-        if (RegistryApi().QueryInfoKey(subtree, nullptr, nullptr, nullptr, &subkeys, &longest,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
-            ERROR_SUCCESS) {
-            if (DoubleByteLocale()) longest *= 2;
-            std::vector<char> name(longest + 1);
-            for (DWORD i = subkeys; i-- > 0;) {
-                DWORD length = longest + 1;
-                if (RegistryApi().EnumKeyEx(subtree, i, name.data(), &length, nullptr, nullptr,
-                                            nullptr, nullptr) == ERROR_SUCCESS)
-                    DeleteKey(std::string(name.data(), length));
-            }
+            continue;
         }
+        // Every subkey has had its turn: delete this key, through its own handle when it has
+        // one (a second open would cost a round trip to the registry a key), then close it.
+        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name), frame.handle);
+        frame.Close();
+        if (stack.size() == 1) topDelete = rc;
+        stack.pop_back();
     }
-    return RegistryApi().DeleteKey(base, path.c_str()) == ERROR_SUCCESS;
+    if (topDelete == ERROR_SUCCESS) return TKeyDeletion::Deleted;
+    // Absent only when both the open and the deletion found nothing: either alone may be a
+    // refusal that happens to say "not found".
+    if (topDelete == ERROR_FILE_NOT_FOUND && topOpen == ERROR_FILE_NOT_FOUND) return TKeyDeletion::WasAbsent;
+    return TKeyDeletion::StillThere;
 }

@@ -3,6 +3,13 @@
 #include <string>
 #include "platform/Exception.h"
 
+// What became of a key that was to be deleted with its subtree.
+enum class TKeyDeletion {
+    Deleted,     // it was there and is gone
+    WasAbsent,   // there was nothing to delete
+    StillThere,  // it, or part of its subtree, could not be deleted
+};
+
 // The registry wrapper the procedures work through: one root key, one open key at a time, full
 // access on every open. Writes are lazy: closing a key is a plain RegCloseKey, never a flush.
 // A TRegistry owns its open key and closes it when destroyed.
@@ -33,7 +40,15 @@ public:
     bool DeleteValue(const std::string& name);
     // Deletes the key with everything below it, deepest keys first, the highest index first at
     // every level. True when the key itself was deleted.
+    //
+    // The walk never leaves the subtree: names below the key are enumerated, opened and deleted
+    // through the wide functions exactly as stored, each relative to its parent's handle (a name
+    // is never parsed for backslashes), and every key is opened and deleted as itself, so a
+    // symbolic link is deleted and its target left alone. It runs on a stack of its own, so any
+    // depth the registry holds is deleted without exhausting the thread's stack.
     bool DeleteKey(const std::string& key);
+    // The same, telling a key that was not there from one that is still there.
+    TKeyDeletion DeleteKeyTree(const std::string& key);
 
 private:
     void CloseKey();

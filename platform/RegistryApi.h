@@ -1,21 +1,38 @@
 #pragma once
 #include <windows.h>
 
-// The eight advapi32 functions TRegistry uses, reached through one table so that tests can wrap
-// them (record calls, refuse one) while every other call still reaches the real registry.
+// The advapi32 functions TRegistry uses, reached through one table so that tests can wrap them
+// (record calls, refuse one) while every other call still reaches the real registry.
+//
+// The program's own keys, values and data are plain ASCII and go through the ANSI functions. A
+// subtree the program deletes or saves holds names it did not make: those are enumerated, opened
+// and deleted through the wide functions, exactly as the registry stores them (an ANSI name can
+// come back "best-fitted", a fullwidth backslash as a real one).
 struct TRegistryApi {
     decltype(&::RegCreateKeyExA) CreateKeyEx;
     decltype(&::RegOpenKeyExA) OpenKeyEx;
     decltype(&::RegSetValueExA) SetValueEx;
     decltype(&::RegDeleteValueA) DeleteValue;
-    decltype(&::RegDeleteKeyA) DeleteKey;
-    decltype(&::RegEnumKeyExA) EnumKeyEx;
-    decltype(&::RegQueryInfoKeyA) QueryInfoKey;
     decltype(&::RegCloseKey) CloseKey;
+
+    decltype(&::RegOpenKeyExW) OpenKeyExW;
+    decltype(&::RegEnumKeyExW) EnumKeyExW;
+    decltype(&::RegQueryInfoKeyW) QueryInfoKeyW;
+    decltype(&::RegEnumValueW) EnumValueW;
+    decltype(&::RegQueryValueExW) QueryValueExW;
+    // Deletes the key `name` below `parent` itself: when it is a symbolic link, the link goes and
+    // its target stays. Like RegDeleteKeyW otherwise (a key with subkeys is refused). `opened`,
+    // when not null, is that key already opened as itself with DELETE access: the deletion goes
+    // through it instead of opening the key again. The caller still closes it.
+    LSTATUS(WINAPI* DeleteKeyW)(HKEY parent, LPCWSTR name, HKEY opened);
 };
 
-// The real advapi32 functions.
+// The real functions.
 const TRegistryApi& RealRegistryApi();
 
 // The table in use; starts as a copy of RealRegistryApi(). Tests replace entries and put them back.
 TRegistryApi& RegistryApi();
+
+// The real DeleteKeyW: deletes through a handle of the key opened as the link itself
+// (REG_OPTION_OPEN_LINK), so that no link is followed. RegDeleteKeyW would follow it.
+LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened = nullptr);

@@ -239,7 +239,8 @@ TEST_F(CatalogueTest, RemoveRemoteNamespacesDeletesNestedSubtrees)
     EXPECT_EQ(once, regtest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace)) << "nothing left to delete";
 }
 
-// A subtree whose walk fails is left standing; the other namespace is still removed.
+// A subtree whose walk fails is left standing, and the procedure says it did not get there; the
+// other namespace is still removed.
 TEST_F(CatalogueTest, RemoveRemoteNamespacesGoesOnAfterAFailedWalk)
 {
     struct Case {
@@ -264,7 +265,7 @@ TEST_F(CatalogueTest, RemoveRemoteNamespacesGoesOnAfterAFailedWalk)
         }
         seam.ClearRules();
         c.refuse(seam);
-        EXPECT_NO_THROW(EXPECT_TRUE(RemoveRemoteNamespaces()));
+        EXPECT_NO_THROW(EXPECT_FALSE(RemoveRemoteNamespaces()));
         for (const std::string& k : c.remaining)
             EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + k)) << k;
         EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2));

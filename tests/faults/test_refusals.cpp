@@ -93,7 +93,9 @@ std::set<std::string> NameSpaceLeft(const RegistrySeam::Call& refused)
     case Fn::DeleteKey: left.insert(BelowNameSpace(refused.key + "\\" + refused.name)); break;
     case Fn::CloseKey: break;
     case Fn::SetValueEx:
-    case Fn::DeleteValue: ADD_FAILURE() << "no value is written below NameSpace"; return all;
+    case Fn::DeleteValue:
+    case Fn::EnumValue:
+    case Fn::QueryValue: ADD_FAILURE() << "no value is written or read below NameSpace"; return all;
     }
     left.insert(kOther);
     for (const std::string& k : std::set<std::string>(left)) WithAncestors(k, left);
@@ -113,7 +115,12 @@ Outcome Predict(const Expected& p, const RegistrySeam::Call& refused)
 {
     Outcome o;
     for (const Effect& e : p.effects) o.values.push_back(e.after);
-    if (p.effects.empty()) o.nameSpaceLeft = NameSpaceLeft(refused);
+    if (p.effects.empty()) {
+        o.nameSpaceLeft = NameSpaceLeft(refused);
+        // Anything of the two subtrees still standing is a setting not made.
+        for (const std::string& k : o.nameSpaceLeft)
+            if (k.rfind(kGuid1, 0) == 0 || k.rfind(kGuid2, 0) == 0) o.reached = false;
+    }
     switch (refused.fn) {
     case Fn::CreateKeyEx:
         o.reached = false;

@@ -1,5 +1,7 @@
 #include "support/RegistrySeam.h"
 
+#include "platform/Handles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -66,10 +68,13 @@ RegistrySeam::RegistrySeam() : saved_(RegistryApi())
     api.OpenKeyEx = &OpenKeyEx;
     api.SetValueEx = &SetValueEx;
     api.DeleteValue = &DeleteValue;
-    api.DeleteKey = &DeleteKey;
-    api.EnumKeyEx = &EnumKeyEx;
-    api.QueryInfoKey = &QueryInfoKey;
     api.CloseKey = &CloseKey;
+    api.OpenKeyExW = &OpenKeyExW;
+    api.EnumKeyExW = &EnumKeyExW;
+    api.QueryInfoKeyW = &QueryInfoKeyW;
+    api.EnumValueW = &EnumValueW;
+    api.QueryValueExW = &QueryValueExW;
+    api.DeleteKeyW = &DeleteKeyW;
 }
 
 RegistrySeam::~RegistrySeam()
@@ -175,6 +180,8 @@ const char* RegistrySeam::Name(Fn fn)
     case Fn::EnumKeyEx: return "EnumKeyEx";
     case Fn::QueryInfoKey: return "QueryInfoKey";
     case Fn::CloseKey: return "CloseKey";
+    case Fn::EnumValue: return "EnumValue";
+    case Fn::QueryValue: return "QueryValue";
     }
     return "?";
 }
@@ -290,51 +297,6 @@ LSTATUS WINAPI RegistrySeam::DeleteValue(HKEY key, LPCSTR name)
     return s.Record(std::move(c)).result;
 }
 
-LSTATUS WINAPI RegistrySeam::DeleteKey(HKEY base, LPCSTR sub)
-{
-    RegistrySeam& s = *active_;
-    Call c = Begin(Fn::DeleteKey, s.PathOf(base), sub ? sub : "");
-    if (s.Allowed(c)) {
-        c.result = s.saved_.DeleteKey(base, sub);
-    }
-    return s.Record(std::move(c)).result;
-}
-
-LSTATUS WINAPI RegistrySeam::EnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD length,
-                                       LPDWORD reserved, LPSTR cls, LPDWORD clsLength,
-                                       LPFILETIME time)
-{
-    RegistrySeam& s = *active_;
-    Call c = Begin(Fn::EnumKeyEx, s.PathOf(key), "");
-    c.index = index;
-    c.length = length ? *length : 0;
-    if (s.Allowed(c)) {
-        c.result = s.saved_.EnumKeyEx(key, index, name, length, reserved, cls, clsLength, time);
-        if (c.result == ERROR_SUCCESS && name && length) c.name.assign(name, *length);
-    }
-    return s.Record(std::move(c)).result;
-}
-
-LSTATUS WINAPI RegistrySeam::QueryInfoKey(HKEY key, LPSTR cls, LPDWORD clsLength,
-                                          LPDWORD reserved, LPDWORD subkeys, LPDWORD maxSubkey,
-                                          LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName,
-                                          LPDWORD maxValueData, LPDWORD securityDescriptor,
-                                          LPFILETIME lastWrite)
-{
-    RegistrySeam& s = *active_;
-    Call c = Begin(Fn::QueryInfoKey, s.PathOf(key), "");
-    if (s.Allowed(c)) {
-        c.result = s.saved_.QueryInfoKey(key, cls, clsLength, reserved, subkeys, maxSubkey,
-                                         maxClass, values, maxValueName, maxValueData,
-                                         securityDescriptor, lastWrite);
-        if (c.result == ERROR_SUCCESS) {
-            c.subkeys = subkeys ? *subkeys : 0;
-            c.longestSubkey = maxSubkey ? *maxSubkey : 0;
-        }
-    }
-    return s.Record(std::move(c)).result;
-}
-
 LSTATUS WINAPI RegistrySeam::CloseKey(HKEY key)
 {
     RegistrySeam& s = *active_;
@@ -347,6 +309,106 @@ LSTATUS WINAPI RegistrySeam::CloseKey(HKEY key)
         else
             ++s.strayCloses_;
         c.result = s.saved_.CloseKey(key);
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::OpenKeyExW(HKEY base, LPCWSTR sub, DWORD options, REGSAM sam,
+                                        PHKEY result)
+{
+    RegistrySeam& s = *active_;
+    const std::string name = Narrow(sub);
+    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), name);
+    c.wide = true;
+    c.access = sam;
+    c.options = options;
+    c.target = Join(c.key, name.c_str());
+    if (s.Allowed(c)) {
+        c.result = s.saved_.OpenKeyExW(base, sub, options, sam, result);
+        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
+    }
+    s.Record(std::move(c));
+    return s.calls_.back().result;
+}
+
+LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, HKEY opened)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::DeleteKey, s.PathOf(base), Narrow(sub));
+    c.wide = true;
+    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, opened);
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::EnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD length,
+                                        LPDWORD reserved, LPWSTR cls, LPDWORD clsLength,
+                                        LPFILETIME time)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::EnumKeyEx, s.PathOf(key), "");
+    c.wide = true;
+    c.index = index;
+    c.length = length ? *length : 0;
+    if (s.Allowed(c)) {
+        c.result = s.saved_.EnumKeyExW(key, index, name, length, reserved, cls, clsLength, time);
+        if (c.result == ERROR_SUCCESS && name && length) c.name = Narrow(name, int(*length));
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::QueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsLength,
+                                           LPDWORD reserved, LPDWORD subkeys, LPDWORD maxSubkey,
+                                           LPDWORD maxClass, LPDWORD values, LPDWORD maxValueName,
+                                           LPDWORD maxValueData, LPDWORD securityDescriptor,
+                                           LPFILETIME lastWrite)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::QueryInfoKey, s.PathOf(key), "");
+    c.wide = true;
+    if (s.Allowed(c)) {
+        c.result = s.saved_.QueryInfoKeyW(key, cls, clsLength, reserved, subkeys, maxSubkey,
+                                          maxClass, values, maxValueName, maxValueData,
+                                          securityDescriptor, lastWrite);
+        if (c.result == ERROR_SUCCESS) {
+            c.subkeys = subkeys ? *subkeys : 0;
+            c.longestSubkey = maxSubkey ? *maxSubkey : 0;
+        }
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::EnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD length,
+                                        LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                        LPDWORD size)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::EnumValue, s.PathOf(key), "");
+    c.wide = true;
+    c.index = index;
+    c.length = length ? *length : 0;
+    if (s.Allowed(c)) {
+        c.result = s.saved_.EnumValueW(key, index, name, length, reserved, type, data, size);
+        if (c.result == ERROR_SUCCESS) {
+            if (name && length) c.name = Narrow(name, int(*length));
+            if (type) c.type = *type;
+            if (data && size) c.data.assign(data, data + *size);
+        }
+    }
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::QueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved,
+                                           LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::QueryValue, s.PathOf(key), Narrow(name));
+    c.wide = true;
+    if (s.Allowed(c)) {
+        c.result = s.saved_.QueryValueExW(key, name, reserved, type, data, size);
+        if (c.result == ERROR_SUCCESS) {
+            if (type) c.type = *type;
+            if (data && size) c.data.assign(data, data + *size);
+        }
     }
     return s.Record(std::move(c)).result;
 }

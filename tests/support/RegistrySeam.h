@@ -17,8 +17,10 @@
 //   EXPECT_THAT(seam.Opened(), ElementsAre("HKLM\\SOFTWARE\\..."));
 class RegistrySeam {
 public:
+    // The ANSI and the wide form of a function are recorded as the same Fn (Call::wide tells
+    // them apart): a trace reads the same whichever a walk uses.
     enum class Fn { CreateKeyEx, OpenKeyEx, SetValueEx, DeleteValue, DeleteKey, EnumKeyEx,
-                    QueryInfoKey, CloseKey };
+                    QueryInfoKey, CloseKey, EnumValue, QueryValue };
 
     struct Call {
         Fn fn = Fn::CloseKey;
@@ -26,16 +28,18 @@ public:
         // for an open, create or key deletion, the base key it starts from. "?" when unknown.
         std::string key;
         // Subkey path exactly as passed (opens, creates, key deletions), value name (writes,
-        // value deletions), the name that came back (enumerations); empty otherwise.
+        // value deletions, value queries), the name that came back (enumerations); empty
+        // otherwise. Wide names are given as UTF-8.
         std::string name;
+        bool wide = false;          // the call went through the wide function
         LONG result = ERROR_SUCCESS;
         bool refused = false;       // the seam failed it; the real registry never saw it
         REGSAM access = 0;          // opens and creates
-        DWORD options = 0;          // creates
+        DWORD options = 0;          // creates and opens
         DWORD index = 0;            // enumerations
         DWORD length = 0;           // enumerations: buffer length passed in
-        DWORD type = 0;             // writes
-        std::vector<BYTE> data;     // writes
+        DWORD type = 0;             // writes; successful value enumerations and queries
+        std::vector<BYTE> data;     // writes; successful value enumerations and queries
         DWORD subkeys = 0, longestSubkey = 0;  // successful QueryInfoKey
         // Opens and creates: full path of the key asked for ("HKLM\\A\\B"), kept when the
         // call fails; opened is the same path, but only when the call succeeded.
@@ -57,11 +61,11 @@ public:
     void RefuseWrite(const std::string& valueName, LONG code = ERROR_ACCESS_DENIED);
     // Creates and opens whose resulting key lies below root (HKEY_LOCAL_MACHINE, ...).
     void RefuseOpensUnder(HKEY root, LONG code = ERROR_ACCESS_DENIED);
-    // Opens (RegOpenKeyExA) of the subkey whose passed name is name.
+    // Opens (RegOpenKeyExA or W) of the subkey whose passed name is name.
     void RefuseOpenOf(const std::string& name, LONG code = ERROR_ACCESS_DENIED);
-    // RegQueryInfoKeyA on the key whose full path ends with pathSuffix ("" for every key).
+    // RegQueryInfoKeyW on the key whose full path ends with pathSuffix ("" for every key).
     void RefuseQueryInfo(const std::string& pathSuffix = "", LONG code = ERROR_ACCESS_DENIED);
-    // RegEnumKeyExA of that index on the key whose full path ends with pathSuffix.
+    // RegEnumKeyExW of that index on the key whose full path ends with pathSuffix.
     void RefuseEnum(const std::string& pathSuffix, DWORD index, LONG code = ERROR_ACCESS_DENIED);
     // The one call that will stand at Calls()[position] (counted since the last ClearLog),
     // whatever it is: for refusing every call of a recorded sequence in turn.
@@ -103,12 +107,16 @@ private:
     static LSTATUS WINAPI OpenKeyEx(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
     static LSTATUS WINAPI SetValueEx(HKEY, LPCSTR, DWORD, DWORD, const BYTE*, DWORD);
     static LSTATUS WINAPI DeleteValue(HKEY, LPCSTR);
-    static LSTATUS WINAPI DeleteKey(HKEY, LPCSTR);
-    static LSTATUS WINAPI EnumKeyEx(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD,
-                                    LPFILETIME);
-    static LSTATUS WINAPI QueryInfoKey(HKEY, LPSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
-                                       LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPFILETIME);
     static LSTATUS WINAPI CloseKey(HKEY);
+    static LSTATUS WINAPI OpenKeyExW(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+    static LSTATUS WINAPI EnumKeyExW(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPWSTR, LPDWORD,
+                                     LPFILETIME);
+    static LSTATUS WINAPI QueryInfoKeyW(HKEY, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
+                                        LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPFILETIME);
+    static LSTATUS WINAPI EnumValueW(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
+                                     LPDWORD);
+    static LSTATUS WINAPI QueryValueExW(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, HKEY);
 
     LONG Verdict(const Call& call) const;
     bool Allowed(Call& call) const;
