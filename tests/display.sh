@@ -14,17 +14,27 @@ qz_display_start() {
   qz_xvfb_pid=$QZ_XVFB_PID
   read -r -t 20 dnum <&"${QZ_XVFB[0]}" || { echo "Xvfb did not start"; return 1; }
   export DISPLAY=":$dnum"
-  [ -n "${QZ_NO_WM:-}" ] && return 0
-  openbox --sm-disable >"$log" 2>&1 &
-  qz_wm_pid=$!
-  # Managing once it has set its check window on the root window.
-  local _
+  # Taking connections (on a loaded machine a client may still be turned away just after -displayfd).
+  local _ try
   for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && return 0
-    kill -0 "$qz_wm_pid" 2>/dev/null || break
+    xprop -root >/dev/null 2>&1 && break
     sleep 0.05
   done
-  echo "openbox did not start managing the display"
+  [ -n "${QZ_NO_WM:-}" ] && return 0
+  for try in 1 2 3; do
+    openbox --sm-disable >>"$log" 2>&1 &
+    qz_wm_pid=$!
+    # Managing once it has set its check window on the root window.
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && return 0
+      kill -0 "$qz_wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$qz_wm_pid" 2>/dev/null
+    wait "$qz_wm_pid" 2>/dev/null
+    qz_wm_pid=
+    echo "openbox did not start managing the display (attempt $try)"
+  done
   return 1
 }
 
