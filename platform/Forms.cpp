@@ -454,7 +454,7 @@ int TForm::ShowModal()
     HWND previous = GetActiveWindow();
     // Owned by the window it is opened from, the window manager keeps it above that one whatever
     // the user clicks; still owned, it has no taskbar button of its own.
-    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application.ActiveFormHandle()));
+    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application.ModalOwner()));
     std::vector<HWND> disabled = Application.DisableTaskWindows(hwnd_.get());
     modal_ = true;
     modalResult_ = mrNone;
@@ -693,7 +693,7 @@ TForm* TApplication::TopForm() const
     return nullptr;
 }
 
-HWND TApplication::ActiveFormHandle() const
+HWND TApplication::ModalOwner() const
 {
     HWND active = GetActiveWindow();
     TForm* form = FormFromHandle(active);
@@ -746,7 +746,7 @@ void ApplicationMessageBox(const std::string& text, UINT flags)
 {
     HWND previous = GetActiveWindow();
     // Owned by the window it is shown over, so that it stays above it (see TForm::ShowModal).
-    HWND owner = Application.ActiveFormHandle();
+    HWND owner = Application.ModalOwner();
     std::vector<HWND> disabled = Application.DisableTaskWindows(nullptr);
     struct Restore {
         std::vector<HWND>& disabled;

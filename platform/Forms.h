@@ -45,7 +45,8 @@ public:
     bool Visible() const;
     void Show();
     void Hide();
-    // Shows the form modally: the application's other windows are disabled until it closes.
+    // Shows the form modally, owned by the window it is opened from (TApplication::ModalOwner):
+    // the application's other windows are disabled until it closes.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int r) { modalResult_ = r; }
@@ -200,7 +201,7 @@ public:
     // keeps it above the window it was opened from: the active window; when no window of ours is
     // active (another program is), the newest visible form that takes input; else the
     // application window. Never a form about to be destroyed, which would take the box with it.
-    HWND ActiveFormHandle() const;
+    HWND ModalOwner() const;
 
     // Disables the application's enabled top-level windows except `except`; returns them.
     std::vector<HWND> DisableTaskWindows(HWND except);
@@ -246,7 +247,7 @@ extern TApplication Application;
 extern TScreen Screen;
 
 // The plain message box: the application title as caption, no icon, one OK button that Enter
-// and Escape press. Returns when it is closed.
+// and Escape press, owned by the window it is shown over. Returns when it is closed.
 void ShowMessage(const std::string& utf8);
 
 // Makes sure "Tahoma" draws as Tahoma: registers Wine's copy for this process when the system
