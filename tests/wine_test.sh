@@ -22,7 +22,11 @@ else
   unset DISPLAY
 fi
 wineserver -p
-"$exe" "$@"
+# How the test program starts: a Windows (PE) executable through wine; a Winelib program (its
+# launcher script) or a script as it is.
+launch=("$exe")
+[ "$(head -c 2 "$exe")" = MZ ] && launch=(wine "$exe")
+"${launch[@]}" "$@"
 rc=$?
 wineserver -k 2>/dev/null
 [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
