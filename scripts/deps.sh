@@ -18,8 +18,8 @@ if $test; then
 fi
 if $windows; then
   pkgs+=(g++-mingw-w64-x86-64-posix mingw-w64-tools zip)
-  # GoogleTest and Google Benchmark as sources, built with MinGW for the Windows test programs.
-  $test && pkgs+=(googletest libbenchmark-dev)
+  # GoogleTest as sources, built with MinGW for the Windows test programs.
+  $test && pkgs+=(googletest)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
