@@ -36,11 +36,14 @@ private:
     T* p_ = nullptr;
 };
 
-// COM for this thread while the decoder works. The program's thread may have started COM
-// already (in either model): then this adds a reference, or nothing when the model differs.
+// COM for this thread while the decoder works, in the multithreaded model: WIC's objects work in
+// either, and this one makes no apartment window (under Wine it starts in no time, where a
+// single-threaded apartment takes some 6 ms of the program's start). The thread is back without
+// COM when the decoder returns. Where the thread has started COM already (in either model), this
+// adds a reference, or nothing when the model differs.
 class ComScope {
 public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ~ComScope()
     {
         if (SUCCEEDED(hr_)) CoUninitialize();
