@@ -300,9 +300,9 @@ of 5 runs of medians of 11 rounds), µs:
 The WIC decoder starts COM (the multithreaded model, which makes no apartment window) on the
 thread for each decode and ends it again; the program starts no COM of its own. With COM already
 up the decoder only adds a reference: the first two rows against the next two. The first decode
-of a process also loads windowscodecs and what it brings (oleaut32, Wine's own libjpeg behind
-it), which is most of what the Windows build's start-up pays beyond the Winelib build's under
-Wine. Wine's WIC maps the 8-bit path to its nearest colours without error diffusion; Windows'
+of a process (the last row) also loads windowscodecs and what it brings (oleaut32, propsys,
+shlwapi and more): that is what the Windows build's start-up pays under Wine for its banner, where
+the Winelib build's libjpeg is already in the process. Wine's WIC maps the 8-bit path to its nearest colours without error diffusion; Windows'
 own WIC dithers.
 
 ## Banner decoding
