@@ -7,7 +7,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh" test windows || exit 1
 bash "$top/scripts/build.sh" "$top/build" || exit 1
-bash "$top/scripts/build-windows.sh" "$top/build-win" || exit 1
+bash "$top/scripts/build-windows.sh" --with-tests "$top/build-win" || exit 1
 failed=()
 for build in build build-win; do
   echo "== tests of $build"
