@@ -284,6 +284,20 @@ Size: the shipped \`ProjetoZelbrik.exe\` is $exe_bytes bytes stripped ($(awk -v 
 the C++ run-time linked in), the zip $zip_bytes bytes; the Winelib module stripped the same way is
 $so_bytes bytes. The exe imports $pe_imports; shell32 is delay-loaded.
 
+### Why the Windows build misses its goals under Wine
+
+- Against the PE floor it misses for the reasons the Winelib build misses against its own floor
+  (above): the common controls and the window's content alone, made in plain Win32 (the PE floor
+  with the controls), are most of the way there.
+- Beyond that, the banner: the Windows build decodes it through Windows Imaging Component, and
+  its first decode in a process starts COM and loads windowscodecs with what it brings (the last
+  row of the decoding table below), where the Winelib build's libjpeg is in the process already
+  and decodes in a fraction of a millisecond. The exe also imports ole32, which the Winelib build
+  never loads. On Windows these are shared system libraries (not measured here); under Wine each
+  program loads them for itself.
+- The medians move with the machine's load (other Wine test suites were running beside these
+  runs); the best runs are given beside them.
+
 The banner through each build's own decoder, timed the same way (bench/decode_banner.cpp, medians
 of 5 runs of medians of 11 rounds), µs:
 
@@ -302,8 +316,8 @@ thread for each decode and ends it again; the program starts no COM of its own. 
 up the decoder only adds a reference: the first two rows against the next two. The first decode
 of a process (the last row) also loads windowscodecs and what it brings (oleaut32, propsys,
 shlwapi and more): that is what the Windows build's start-up pays under Wine for its banner, where
-the Winelib build's libjpeg is already in the process. Wine's WIC maps the 8-bit path to its nearest colours without error diffusion; Windows'
-own WIC dithers.
+the Winelib build's libjpeg is already in the process. Wine's WIC maps the 8-bit path to its
+nearest colours without error diffusion; Windows' own WIC dithers.
 
 ## Banner decoding
 
