@@ -152,7 +152,9 @@ TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
         ui::Program program;
         HWND w = program.WaitForWindow(10000);
         ASSERT_NE(nullptr, w);
-        Sleep(300);
+        // Clicked once it is on the screen: on a loaded machine the X server may map the window
+        // later than the program shows it, and a click before that falls on the desktop.
+        ui::SettledCapture(w);
         ui::ClickAt(w, p.x, p.y);
         EXPECT_EQ(0, program.WaitForExit(5000));
     }
