@@ -1,4 +1,5 @@
-// The floor for start-up time and memory: the least a Winelib program does to show a window.
+// The floor for start-up time and memory: the least a program does to show a window (built as a
+// Winelib program and, in the Windows build, as a PE).
 // A borderless white window of the main window's size, centred, with nothing in it; it ends when
 // the window is destroyed.
 //

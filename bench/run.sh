@@ -1,12 +1,14 @@
 #!/bin/bash
-# Builds the benchmarks, runs them in a throwaway Wine prefix on a private Xvfb display, times the
-# same settings applied the way a user would without the program (regedit /s, reg add), times
-# start-up and peak memory against an empty-window floor, and writes docs/benchmarks.md.
-#   bash bench/run.sh [build dir]       (QZ_BENCH_RUNS=N whole-process runs of each, default 15)
+# Builds the benchmarks of both builds, runs them in a throwaway Wine prefix on a private Xvfb
+# display, times the same settings applied the way a user would without the program (regedit /s,
+# reg add), times start-up and peak memory against empty-window floors (Winelib and PE), and
+# writes docs/benchmarks.md.
+#   bash bench/run.sh [build dir [Windows build dir]]  (QZ_BENCH_RUNS=N whole-process runs, default 15)
 # Never touches ~/.wine: HOME, TMPDIR and WINEPREFIX all point into the work folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
+wbuild=${2:-$top/build-bench-win}
 runs=${QZ_BENCH_RUNS:-15}
 out=${QZ_BENCH_OUT:-$top/docs/benchmarks.md}
 
@@ -16,6 +18,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake "$build" -DQZ_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
+if [ ! -f "$wbuild/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$wbuild" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake "$wbuild" -DQZ_BENCH=ON >/dev/null
+cmake --build "$wbuild" -j"$(nproc)" >/dev/null
 bash "$top/tests/make_base_prefix.sh" "$build/wine-base" >/dev/null
 
 work=$(mktemp -d "$build/benchrun.XXXXXX")
@@ -42,6 +50,8 @@ wine reg query 'HKCU\Software' >/dev/null 2>&1 || true
 
 b="$build/bench"
 prog="$build/ProjetoZelbrik.exe"
+wb="$wbuild/bench"
+wprog="$wbuild/package/ProjetoZelbrik.exe"  # the exe as it ships: stripped, from the zip's folder
 median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 # Microseconds taken by a command, its output dropped (reg delete of a missing key fails: expected).
 usec() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N); echo $(((e - s) / 1000)); }
@@ -113,12 +123,17 @@ prog_per_key=$(awk -v t="$prog_del_us" -v n="$keys" 'BEGIN { printf "%.1f", t / 
 
 echo "== start-up and memory ($runs runs each)" >&2
 : > "$work/startup"
-for ((i = -1; i < runs; i++)); do  # run -1 warms both up and is not counted
+for ((i = -1; i < runs; i++)); do  # run -1 warms all up and is not counted
   f=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" || true)
   k=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" comctl32 || true)
   c=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" controls || true)
   p=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$prog" || true)
-  [ $i -ge 0 ] && { echo "floor $f"; echo "comctl32 $k"; echo "controls $c"; echo "program $p"; } >> "$work/startup"
+  # The Windows build, started through wine as the Winelib build's launcher starts its module.
+  wf=$("$b/mapwait" -n "Zelbrik floor" -- wine "$wb/floor.exe" || true)
+  wk=$("$b/mapwait" -n "Zelbrik floor" -- wine "$wb/floor.exe" controls || true)
+  wp=$("$b/mapwait" -n "Quarvine Zelbrik!" -- wine "$wprog" || true)
+  [ $i -ge 0 ] && { echo "floor $f"; echo "comctl32 $k"; echo "controls $c"; echo "program $p";
+                    echo "pefloor $wf"; echo "pecontrols $wk"; echo "peprogram $wp"; } >> "$work/startup"
 done
 field() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
           if (kv[1] == k && kv[2] != "none") print kv[2] } }' "$work/startup" | median; }
@@ -129,6 +144,33 @@ best() { awk -v w="$1" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=")
 floor_best=$(best floor); cc_best=$(best comctl32); ctl_best=$(best controls); prog_best=$(best program)
 cc_ms=$(field comctl32 shown_ms); cc_hwm=$(field comctl32 vmhwm_kb); cc_anon=$(field comctl32 rssanon_kb)
 floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb); ctl_anon=$(field controls rssanon_kb)
+pefloor_ms=$(field pefloor shown_ms); peprog_ms=$(field peprogram shown_ms); pectl_ms=$(field pecontrols shown_ms)
+pefloor_hwm=$(field pefloor vmhwm_kb); peprog_hwm=$(field peprogram vmhwm_kb); pectl_hwm=$(field pecontrols vmhwm_kb)
+pefloor_anon=$(field pefloor rssanon_kb); peprog_anon=$(field peprogram rssanon_kb); pectl_anon=$(field pecontrols rssanon_kb)
+pefloor_best=$(best pefloor); pectl_best=$(best pecontrols); peprog_best=$(best peprogram)
+peprog_closed=$(awk '$1 == "peprogram" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
+                "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
+
+echo "== the banner through each build's decoder" >&2
+kv() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k {print $2}'; }
+: > "$work/decode.lib" ; : > "$work/decode.wic"
+for ((i = 0; i < 5; i++)); do
+  "$b/decode_banner.exe" >> "$work/decode.lib"
+  wine "$wb/decode_banner.exe" | tr -d '\r' >> "$work/decode.wic"
+done
+dk() { kv "$2" < "$work/decode.$1" | median; }
+lib24=$(dk lib decode24_us); lib8=$(dk lib decode8_us); libload24=$(dk lib load24_us); libload8=$(dk lib load8_us)
+lib_first=$(dk lib first_us)
+wic24=$(dk wic decode24_us); wic8=$(dk wic decode8_us); wicload24=$(dk wic load24_us); wicload8=$(dk wic load8_us)
+wicwarm24=$(dk wic warm24_us); wicwarm8=$(dk wic warm8_us); wic_first=$(dk wic first_us)
+
+# Sizes: the shipped exe (stripped), the zip, and the Winelib module stripped the same way.
+exe_bytes=$(stat -c %s "$wprog")
+zip_bytes=$(stat -c %s "$(ls "$wbuild"/QuarvineZelbrik-*-win64.zip)")
+strip -o "$work/module.so" "$build/ProjetoZelbrik.exe.so"
+so_bytes=$(stat -c %s "$work/module.so")
+pe_imports=$(x86_64-w64-mingw32-objdump -p "$wprog" | awk '/DLL Name:/ {print $3}' | tr '\n' ' ' | sed 's/ $//')
+
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 prog_closed=$(awk '$1 == "program" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
               "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
@@ -257,6 +299,63 @@ Program closes: ${prog_closed:-none}.
 - Start-up times move with the machine's load (other Wine processes were running beside these
   runs): the four programs run in turn so that they share it, and the best runs are given beside
   the medians.
+
+## The Windows build
+
+The Windows build's exe as it ships (stripped, from the zip), started through \`wine\`, in the
+same rounds as the programs above, beside the Winelib program and against an empty-window PE
+floor: \`floor.exe\` from the same source, cross-built with MinGW-w64 like the exe (static, user32
+and gdi32 only). \`floor.exe controls\` as a PE is the main window's content in plain Win32, as
+above. Same method, same prefix and wineserver, $runs runs each.
+
+| | PE floor | PE floor with the controls | Windows build | Winelib build | Windows build to PE floor | goal | Windows build to Winelib build | goal |
+|---|---|---|---|---|---|---|---|---|
+| start-up to window shown, ms | $(f1 "$pefloor_ms") | $(f1 "$pectl_ms") | $(f1 "$peprog_ms") | $(f1 "$prog_ms") | $(ratio "$peprog_ms" "$pefloor_ms") | within 1.25: $(mark "$(ratio "$peprog_ms" "$pefloor_ms")" 1.25) | $(ratio "$peprog_ms" "$prog_ms") | at most 1.10: $(mark "$(ratio "$peprog_ms" "$prog_ms")" 1.10) |
+| start-up, best of $runs, ms | $(f1 "$pefloor_best") | $(f1 "$pectl_best") | $(f1 "$peprog_best") | $(f1 "$prog_best") | $(ratio "$peprog_best" "$pefloor_best") | | $(ratio "$peprog_best" "$prog_best") | |
+| peak memory (VmHWM), KiB | $(f0 "$pefloor_hwm") | $(f0 "$pectl_hwm") | $(f0 "$peprog_hwm") | $(f0 "$prog_hwm") | $(ratio "$peprog_hwm" "$pefloor_hwm") | within 1.25: $(mark "$(ratio "$peprog_hwm" "$pefloor_hwm")" 1.25) | $(ratio "$peprog_hwm" "$prog_hwm") | at most 1.10: $(mark "$(ratio "$peprog_hwm" "$prog_hwm")" 1.10) |
+| private memory (RssAnon), KiB | $(f0 "$pefloor_anon") | $(f0 "$pectl_anon") | $(f0 "$peprog_anon") | $(f0 "$prog_anon") | $(ratio "$peprog_anon" "$pefloor_anon") | | $(ratio "$peprog_anon" "$prog_anon") | |
+
+Windows build closes: ${peprog_closed:-none}. The PE floor with the controls to the PE floor:
+$(ratio "$pectl_ms" "$pefloor_ms") in start-up, $(ratio "$pectl_hwm" "$pefloor_hwm") in peak memory; the Windows build to it: $(ratio "$peprog_ms" "$pectl_ms") and $(ratio "$peprog_hwm" "$pectl_hwm").
+
+Size: the shipped \`ProjetoZelbrik.exe\` is $exe_bytes bytes stripped ($(awk -v b="$exe_bytes" 'BEGIN{printf "%.0f", b / 1024}') KiB, with
+the C++ run-time linked in), the zip $zip_bytes bytes; the Winelib module stripped the same way is
+$so_bytes bytes. The exe imports $pe_imports; shell32 is delay-loaded.
+
+### Why the Windows build misses its goals under Wine
+
+- Against the PE floor it misses for the reasons the Winelib build misses against its own floor
+  (above): the common controls and the window's content alone, made in plain Win32 (the PE floor
+  with the controls), are most of the way there.
+- Beyond that, the banner: the Windows build decodes it through Windows Imaging Component, and
+  its first decode in a process starts COM and loads windowscodecs with what it brings (the last
+  row of the decoding table below), where the Winelib build's libjpeg is in the process already
+  and decodes in a fraction of a millisecond. The exe also imports ole32, which the Winelib build
+  never loads. On Windows these are shared system libraries (not measured here); under Wine each
+  program loads them for itself.
+- The medians move with the machine's load (other Wine test suites were running beside these
+  runs); the best runs are given beside them.
+
+The banner through each build's own decoder, timed the same way (bench/decode_banner.cpp, medians
+of 5 runs of medians of 11 rounds), µs:
+
+| | libjpeg (Winelib build) | WIC (Windows build) | WIC to libjpeg |
+|---|---|---|---|
+| decode, 24-bit | $(f1 "$lib24") | $(f1 "$wic24") | $(ratio "$wic24" "$lib24") |
+| decode, 8-bit (236 colours) | $(f1 "$lib8") | $(f1 "$wic8") | $(ratio "$wic8" "$lib8") |
+| decode with COM already started, 24-bit | $(f1 "$lib24") | $(f1 "$wicwarm24") | $(ratio "$wicwarm24" "$lib24") |
+| decode with COM already started, 8-bit | $(f1 "$lib8") | $(f1 "$wicwarm8") | $(ratio "$wicwarm8" "$lib8") |
+| whole picture load, 24-bit | $(f1 "$libload24") | $(f1 "$wicload24") | $(ratio "$wicload24" "$libload24") |
+| whole picture load, 8-bit | $(f1 "$libload8") | $(f1 "$wicload8") | $(ratio "$wicload8" "$libload8") |
+| first decode of a process (as at start-up) | $(f1 "$lib_first") | $(f1 "$wic_first") | $(ratio "$wic_first" "$lib_first") |
+
+The WIC decoder starts COM (the multithreaded model, which makes no apartment window) on the
+thread for each decode and ends it again; the program starts no COM of its own. With COM already
+up the decoder only adds a reference: the first two rows against the next two. The first decode
+of a process (the last row) also loads windowscodecs and what it brings (oleaut32, propsys,
+shlwapi and more): that is what the Windows build's start-up pays under Wine for its banner, where
+the Winelib build's libjpeg is already in the process. Wine's WIC maps the 8-bit path to its
+nearest colours without error diffusion; Windows' own WIC dithers.
 
 ## Banner decoding
 

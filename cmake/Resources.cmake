@@ -1,4 +1,6 @@
-# The program's resources: the icon, the three form layouts and the banner's picture stream.
+# The program's resources: the icon, the three form layouts, the banner's picture stream, the
+# version information and the application manifest, all from app/ProjetoZelbrik.rc: Wine's wrc
+# makes a .res for winegcc in the Winelib build, windres an object file in the Windows build.
 # The picture stream (length byte, class name, 32-bit LE byte count, JFIF bytes) is packed at build time
 # from assets/banner.jpg, so the layout names the asset and the JPEG stays an ordinary file.
 set(QZ_BANNER_STREAM ${CMAKE_BINARY_DIR}/res/banner.stream)
@@ -10,17 +12,29 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB QZ_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.dfm)
-set(QZ_RES ${CMAKE_BINARY_DIR}/res/ProjetoZelbrik.res)
-add_custom_command(
-  OUTPUT ${QZ_RES}
-  COMMAND ${WRC} --nostdinc -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/res -I/usr/include/wine/windows
-          -o ${QZ_RES} ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc
-  DEPENDS ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico
-          ${QZ_BANNER_STREAM} ${QZ_LAYOUTS}
-  VERBATIM)
+set(QZ_RES_DEPENDS ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.manifest
+    ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico ${QZ_BANNER_STREAM} ${QZ_LAYOUTS})
+if(QZ_WINDOWS)
+  set(QZ_RES ${CMAKE_BINARY_DIR}/res/ProjetoZelbrik.res.o)
+  add_custom_command(
+    OUTPUT ${QZ_RES}
+    COMMAND ${CMAKE_RC_COMPILER} -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/res -O coff
+            -o ${QZ_RES} ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc
+    DEPENDS ${QZ_RES_DEPENDS}
+    VERBATIM)
+else()
+  set(QZ_RES ${CMAKE_BINARY_DIR}/res/ProjetoZelbrik.res)
+  add_custom_command(
+    OUTPUT ${QZ_RES}
+    COMMAND ${WRC} --nostdinc -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/res -I/usr/include/wine/wine/windows
+            -o ${QZ_RES} ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc
+    DEPENDS ${QZ_RES_DEPENDS}
+    VERBATIM)
+endif()
 add_custom_target(qz_resources DEPENDS ${QZ_RES})
 
-# winegcc links a .res file given on its command line into the module.
+# winegcc links a .res file given on its command line into the module; the MinGW linker takes the
+# resource object like any other.
 function(qz_link_resources target)
   add_dependencies(${target} qz_resources)
   target_link_libraries(${target} PRIVATE ${QZ_RES})

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Controls.h"
 #include "platform/Exception.h"
+#include <exception>
 #include <functional>
 #include <new>
 #include <string>
@@ -156,7 +157,10 @@ public:
         } catch (...) {
             variable = nullptr;
             ::operator delete(memory);
-            throw;
+            // Passed on as a new throw, not `throw;`: the error may end the program at start-up,
+            // and MinGW's unwinder aborts on a rethrow that nothing catches, without the
+            // run-time's report (InstallUnhandledErrorReport).
+            std::rethrow_exception(std::current_exception());
         }
         if (!mainForm_) mainForm_ = variable;
     }

@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
-// The libjpeg side of TJPEGImage. Its .cpp includes jpeglib.h and never <windows.h> (the two
-// disagree on `boolean`), so this header names neither.
+// The decoder behind TJPEGImage, one per build: libjpeg in the Winelib build
+// (JpegDecode_winelib.cpp, which includes jpeglib.h and never <windows.h>: the two disagree on
+// `boolean`), Windows Imaging Component in the Windows build (JpegDecode_windows.cpp). This header
+// names neither.
 namespace jpegdecode {
+
+// The largest picture either decoder takes, checked from the header before any buffer of the
+// picture's size exists: damaged headers can claim up to 65500 x 65500.
+constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
 
 enum class Output {
     Bgr24,       // 3 bytes a pixel, blue first, the order a 24-bit DIB wants
@@ -30,12 +36,12 @@ struct Image {
 
 struct Result {
     bool ok = false;
-    std::string error;  // libjpeg's own text when !ok
+    std::string error;  // the decoder's own text when !ok
 };
 
 // Decodes a complete JFIF file held in memory. Never ends the process and never throws for bad
-// data: a libjpeg error (or a file that ends early) comes back as !ok with its message; the
-// decompressor is destroyed on every path.
+// data: a decoder error (or a file that ends early) comes back as !ok with its message; the
+// decoder's objects are released on every path.
 Result Decode(const std::uint8_t* data, std::size_t size, Output output, Image& image);
 
 }

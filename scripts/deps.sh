@@ -1,10 +1,25 @@
 #!/bin/bash
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
-# usage: deps.sh [test]
+# usage: deps.sh [test] [windows]
+#   test      what the tests and benchmarks need besides the build
+#   windows   the MinGW-w64 cross-build of the Windows program (with test: its tests as well)
 set -euo pipefail
+test=false windows=false
+for a in "$@"; do
+  case $a in
+    test) test=true ;;
+    windows) windows=true ;;
+    *) echo "usage: deps.sh [test] [windows]" >&2; exit 2 ;;
+  esac
+done
 pkgs=(wine wine64 wine64-tools libwine-dev fonts-wine cmake make g++ libjpeg62-turbo-dev)
-if [ "${1:-}" = test ]; then
+if $test; then
   pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox)
+fi
+if $windows; then
+  pkgs+=(g++-mingw-w64-x86-64-posix mingw-w64-tools zip)
+  # GoogleTest as sources, built with MinGW for the Windows test programs.
+  $test && pkgs+=(googletest)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

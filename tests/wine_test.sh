@@ -27,8 +27,11 @@ else
 fi
 wineserver -p
 
-# The test program.
-"$exe" "$@"
+# How the test program starts: a Windows (PE) executable through wine; a Winelib program (its
+# launcher script) or a script as it is.
+launch=("$exe")
+[ "$(head -c 2 "$exe")" = MZ ] && launch=(wine "$exe")
+"${launch[@]}" "$@"
 rc=$?
 
 wineserver -k 2>/dev/null

@@ -1,31 +1,34 @@
 #!/bin/bash
 # A build of the program whose stored main-window layout is damaged (a class name changed in the
 # binary): it must say what is wrong, where, and end with a non-zero exit code, showing no window
-# and neither hanging nor crashing. Runs inside tests/wine_test.sh, on a display.
+# and neither hanging nor crashing. Runs inside tests/wine_test.sh, on a display, for both builds:
+# the Winelib module (ProjetoZelbrik.exe.so) and the Windows exe both keep the layout as text.
 set -u
 build=$QZ_BUILD_DIR
+program=${QZ_PROGRAM_FILE:-ProjetoZelbrik.exe.so}
 work=$QZ_TEST_WORK/damaged
 mkdir -p "$work"
 good='btnOtimizar: TButton'
 bad='btnOtimizar: TBxtton'
-[ "$(grep -c -a -F "$good" "$build/ProjetoZelbrik.exe.so")" = 1 ] ||
+[ "$(grep -c -a -F "$good" "$build/$program")" = 1 ] ||
   { echo "FAIL: the layout is not stored once, as text, in the program"; exit 1; }
-perl -pe "s/\Q$good\E/$bad/" "$build/ProjetoZelbrik.exe.so" >"$work/ProjetoZelbrik.exe.so"
-chmod +x "$work/ProjetoZelbrik.exe.so"
-cmp -s "$build/ProjetoZelbrik.exe.so" "$work/ProjetoZelbrik.exe.so" && { echo "FAIL: not damaged"; exit 1; }
+perl -pe "s/\Q$good\E/$bad/" "$build/$program" >"$work/$program"
+chmod +x "$work/$program"
+cmp -s "$build/$program" "$work/$program" && { echo "FAIL: not damaged"; exit 1; }
 # The line of the damaged component in the layout, counted from its source.
 line=$(grep -n -F "$good" "$QZ_SOURCE_DIR/ui/pQuarvineZELBRIK.dfm" | cut -d: -f1)
 expected="Quarvine Zelbrik!: Error reading layout, line $line: class TBxtton not found."
 
 fail=0
 for attempt in 1 2 3; do
-  timeout 60 wine "$work/ProjetoZelbrik.exe.so" >"$work/out.txt" 2>"$work/err.txt"
+  timeout 60 wine "$work/$program" >"$work/out.txt" 2>"$work/err.txt"
   rc=$?
   echo "start $attempt: exit code $rc"
   sed 's/^/  stderr: /' "$work/err.txt"
   [ $rc -eq 124 ] && { echo "FAIL: still running after 60 s"; fail=1; }
   [ $rc -eq 1 ] || { echo "FAIL: exit code $rc, not 1"; fail=1; }
-  grep -qxF "$expected" "$work/err.txt" || { echo "FAIL: no clear error (wanted: $expected)"; fail=1; }
+  # (A Windows program's text streams end their lines with CR LF.)
+  tr -d '\r' <"$work/err.txt" | grep -qxF "$expected" || { echo "FAIL: no clear error (wanted: $expected)"; fail=1; }
   if grep -qiE "terminate called|malloc|corrupt|segmentation|unhandled exception|backtrace" "$work/err.txt"; then
     echo "FAIL: crashed"; fail=1
   fi

@@ -1,16 +1,21 @@
 #!/bin/bash
 # The program started with no display: it must say so and end with a non-zero exit code, neither
 # hanging nor crashing. Runs inside tests/wine_test.sh with QZ_NO_DISPLAY set (no Xvfb, no DISPLAY).
+# Windows always has a desktop to show windows on, so this case is Wine's; the Windows build,
+# started through wine, meets it all the same and is held to the same.
 set -u
 [ -z "${DISPLAY:-}" ] || { echo "DISPLAY is set: $DISPLAY"; exit 1; }
 build=$QZ_BUILD_DIR
+# The Winelib build's launcher script as it is; the Windows exe through wine.
+launch=("$build/ProjetoZelbrik.exe")
+[ "${QZ_PROGRAM_FILE:-}" = ProjetoZelbrik.exe ] && launch=(wine "$build/ProjetoZelbrik.exe")
 out=$QZ_TEST_WORK/out.txt
 err=$QZ_TEST_WORK/err.txt
 fail=0
 
 for attempt in 1 2; do  # the second start finds a warm wineserver
   start=$(date +%s%N)
-  timeout 60 "$build/ProjetoZelbrik.exe" >"$out" 2>"$err"
+  timeout 60 "${launch[@]}" >"$out" 2>"$err"
   rc=$?
   ms=$((($(date +%s%N) - start) / 1000000))
   echo "start $attempt: exit code $rc after $ms ms"

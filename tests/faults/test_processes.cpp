@@ -1,5 +1,6 @@
 // The real program, as its own processes: two instances optimizing at once leave the registry as
-// one run does; a run killed with SIGKILL leaves every value old or new and the next start works.
+// one run does; a run killed (SIGKILL of its Unix process, TerminateProcess in the Windows build)
+// leaves every value old or new and the next start works.
 #include "support/gtest.h"
 
 #include "support/ExpectedSettings.h"
@@ -166,7 +167,7 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
         victim.controls.PressOptimize();
         if (!RunStarted(victim)) GTEST_SKIP() << "this build has no optimization run";
         Sleep(DWORD(moment));
-        ASSERT_TRUE(victim.program.Kill()) << "SIGKILL failed";
+        ASSERT_TRUE(victim.program.Kill()) << "the kill failed";
         ++kills;
 
         for (const Expected& p : Procedures()) {

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Installs the program the way a user would (staged with DESTDIR, then used from another place),
 # checks the installed files, and starts the installed launcher in a throwaway copy of the base
-# prefix on a display of its own. Never touches ~/.wine.
+# prefix on a display of its own. Never touches ~/.wine. The Winelib build's only: this Linux layout
+# has no Windows form (a Windows user unpacks the zip, which tests/packaging/test_exe_windows.cpp
+# checks).
 # usage: install_test.sh <build dir> <source dir> <base prefix>
 set -u
 build=$1; src=$2; base=$3

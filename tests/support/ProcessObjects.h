@@ -2,19 +2,18 @@
 // Counts of what this process holds, for leak tests: GDI objects, USER objects and open
 // registry key handles, taken the same way before and after a workload.
 //
-// GetGuiResources is the measure where it works. Wine 8 leaves it unimplemented (it returns 0
-// with ERROR_CALL_NOT_IMPLEMENTED), so there the counts come from what the process can see:
-// the in-use entries of its GDI handle table, and the USER handles (windows, menus, icons and
-// cursors) that answer as this process's. Registry keys are counted by asking every possible
-// handle value whether it is a key, which sees keys opened through any path, not just the
-// registry object's.
+// GetGuiResources is the measure where it works (Windows). Wine 8 leaves it unimplemented (it
+// returns 0 with ERROR_CALL_NOT_IMPLEMENTED), so there, for Winelib and Windows programs alike,
+// the counts come from what the process can see: the in-use entries of its GDI handle table, and
+// the USER handles (windows, menus, icons and cursors) that answer as this process's. Registry
+// keys are counted by asking every possible handle value whether it is a key, which sees keys
+// opened through any path, not just the registry object's.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-#ifdef __WINE__
 #include <winternl.h>
-#endif
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -45,8 +44,7 @@ inline int GuiResources(DWORD which)
     return int(n);
 }
 
-#ifdef __WINE__
-// The layout of one entry of the GDI handle table the PEB points to (24 bytes on 64 bits).
+// The layout of one entry of Wine's GDI handle table, which the PEB points to (24 bytes on 64 bits).
 struct GdiHandleEntry {
     std::uint64_t object;
     std::uint32_t owner;
@@ -56,20 +54,36 @@ struct GdiHandleEntry {
     std::uint64_t user;
 };
 static_assert(sizeof(void*) != 8 || sizeof(GdiHandleEntry) == 24);
+
+// Where the PEB keeps the table: Wine's headers name the field, MinGW's do not.
+constexpr std::size_t kGdiTableInPeb = sizeof(void*) == 8 ? 0xF8 : 0x94;
+#ifdef __WINE__
+static_assert(offsetof(PEB, GdiSharedHandleTable) == kGdiTableInPeb);
 #endif
+
+inline const GdiHandleEntry* GdiHandleTable()
+{
+#ifdef __WINE__
+    const void* peb = NtCurrentTeb()->Peb;
+#else
+    // GCC 12 takes MinGW's read of the TEB through %gs for an access out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    const void* peb = NtCurrentTeb()->ProcessEnvironmentBlock;
+#pragma GCC diagnostic pop
+#endif
+    const auto* at = static_cast<const std::uint8_t*>(peb) + kGdiTableInPeb;
+    return *reinterpret_cast<const GdiHandleEntry* const*>(at);
+}
 
 inline int GdiObjects()
 {
     if (int n = GuiResources(kGdiObjects); n >= 0) return n;
-#ifdef __WINE__
-    const auto* table = static_cast<const GdiHandleEntry*>(NtCurrentTeb()->Peb->GdiSharedHandleTable);
+    const GdiHandleEntry* table = GdiHandleTable();
     if (!table) return -1;
     int n = 0;
     for (int i = 0; i < 0x10000; ++i) n += table[i].type != 0;
     return n;
-#else
-    return -1;
-#endif
 }
 
 // Counting icons asks GetIconInfo, which makes (and here deletes) bitmaps: take GDI counts first.

@@ -2,8 +2,10 @@
 #include "platform/Forms.h"
 #include "support/TestEnv.h"
 #include "platform/JPEGImage.h"
+#ifdef __WINE__
 #include <dirent.h>
 #include <signal.h>
+#endif
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -405,7 +407,7 @@ std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)
 
 Program::Program(int showCommand, const std::string& exeUnixPath, const std::string& arguments)
 {
-    std::string exe = testenv::ToWinePath(exeUnixPath.empty() ? testenv::BuildDir() + "/ProjetoZelbrik.exe.so"
+    std::string exe = testenv::ToWinePath(exeUnixPath.empty() ? testenv::BuildDir() + "/" QZ_PROGRAM_FILE
                                                               : exeUnixPath);
     std::string cmd = "\"" + exe + "\"";
     if (!arguments.empty()) cmd += " " + arguments;
@@ -441,6 +443,7 @@ HWND Program::WaitForWindow(int timeoutMs)
     return nullptr;
 }
 
+#ifdef __WINE__
 int Program::UnixPid() const
 {
     // Wine shows a process's Windows command line as its Unix one, the parts NUL-separated.
@@ -466,6 +469,14 @@ bool Program::Kill()
     if (unixPid <= 0 || ::kill(unixPid, SIGKILL) != 0) return false;
     return WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0;
 }
+#else
+// Windows has no signals: TerminateProcess is its hardest end, given no chance to clean up.
+bool Program::Kill()
+{
+    if (!process_ || !TerminateProcess(process_, 137)) return false;
+    return WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0;
+}
+#endif
 
 int Program::WaitForExit(int timeoutMs)
 {

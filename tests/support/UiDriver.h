@@ -107,21 +107,25 @@ void WhenReady(std::function<bool()> ready, std::function<void()> step, int time
 // Top-level visible windows of a process (0 = this one), excluding message boxes.
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid);
 
-// The program under test started as its own process (build/ProjetoZelbrik.exe.so through Wine).
+// The program under test started as its own process: build/ProjetoZelbrik.exe.so through Wine in
+// the Winelib build, build-win/ProjetoZelbrik.exe in the Windows build.
 class Program {
 public:
     // Starts it with the given show command (SW_SHOWNORMAL for a plain start). `exeUnixPath`
     // names another build of it (a damaged copy, say); `arguments` follow the program's name on
-    // its command line, which the program ignores but which tells instances apart (UnixPid).
+    // its command line, which the program ignores but which tells instances apart.
     explicit Program(int showCommand = SW_SHOWNORMAL, const std::string& exeUnixPath = "",
                      const std::string& arguments = "");
     ~Program();  // ends it if still running
     bool Started() const { return process_ != nullptr; }
     DWORD Pid() const { return pid_; }
+#ifdef __WINE__
     // The process's id on the Unix side, found by its command line (so start instances with
     // distinct arguments); -1 when not found.
     int UnixPid() const;
-    // Ends it the hardest way, SIGKILL of its Unix process, and waits until Wine has seen it go.
+#endif
+    // Ends it the hardest way and waits until it is gone: SIGKILL of its Unix process in the
+    // Winelib build, TerminateProcess in the Windows build.
     bool Kill();
     // Waits up to timeoutMs for its first visible window.
     HWND WaitForWindow(int timeoutMs);

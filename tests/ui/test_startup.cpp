@@ -4,9 +4,13 @@
 #include "platform/Forms.h"
 #include "ui/pQuarvineZELBRIK.h"
 #include <commctrl.h>
+#include <tlhelp32.h>
+#include <algorithm>
+#include <cctype>
 
 // The program started as a user starts it: its own process under Wine (CreateProcess of
-// build/ProjetoZelbrik.exe.so works under Wine 8), on the test's display.
+// build/ProjetoZelbrik.exe.so works under Wine 8, as does that of the Windows build's exe), on the
+// test's display.
 
 namespace {
 
@@ -109,6 +113,38 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     wndQuarvine = nullptr;
 }
 
+// The modules a process has loaded, in lower case.
+std::vector<std::string> ModulesOf(DWORD pid)
+{
+    std::vector<std::string> names;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE) return names;
+    UniqueKernelHandle owner(snap);
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Module32FirstW(snap, &entry); more; more = Module32NextW(snap, &entry)) {
+        std::string name = Narrow(entry.szModule);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        names.push_back(name);
+    }
+    return names;
+}
+
+// shell32 (with what it brings) serves only the About dialog's link: a start does not load it.
+TEST(Startup, StartsWithoutTheShell)
+{
+    ui::Program program;
+    HWND w = program.WaitForWindow(10000);
+    ASSERT_NE(nullptr, w);
+    ui::SettledCapture(w);
+    const std::vector<std::string> modules = ModulesOf(program.Pid());
+    auto loaded = [&](const char* name) { return std::find(modules.begin(), modules.end(), name) != modules.end(); };
+    ASSERT_TRUE(loaded("comctl32.dll")) << "no module list of the program";
+    EXPECT_FALSE(loaded("shell32.dll"));
+    ui::ClickAt(w, 384, 20);
+    EXPECT_EQ(0, program.WaitForExit(5000));
+}
+
 TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
 {
     const POINT points[] = {{376, 8}, {392, 40}, {384, 26}, {380, 38}, {391, 35}};
@@ -117,7 +153,9 @@ TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
         ui::Program program;
         HWND w = program.WaitForWindow(10000);
         ASSERT_NE(nullptr, w);
-        Sleep(300);
+        // Clicked once it is on the screen: on a loaded machine the X server may map the window
+        // later than the program shows it, and a click before that falls on the desktop.
+        ui::SettledCapture(w);
         ui::ClickAt(w, p.x, p.y);
         EXPECT_EQ(0, program.WaitForExit(5000));
     }

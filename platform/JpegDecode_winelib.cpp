@@ -15,9 +15,6 @@ namespace jpegdecode {
 
 namespace {
 
-// Damaged headers can claim up to 65500 x 65500; refuse before allocating gigabytes.
-constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
-
 // libjpeg's default error_exit ends the process. Ours formats the message and jumps back to
 // DecodeSteps, which returns; the session's destructor then destroys the decompressor.
 struct ErrorManager {
