@@ -1,50 +1,16 @@
 #include "support/Desktop.h"
 #include "support/UiDriver.h"
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/UnixSide.h"
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 
-extern char** environ;
-
 namespace desktop {
 
 namespace {
 
-// Runs a Unix program of the test machine to its end; its standard output, when asked for.
-int Run(const std::vector<std::string>& args, std::string* output = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output && pipe2(pipeFds, O_CLOEXEC) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
-    if (output && pipeFds[0] >= 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<std::size_t>(n));
-        close(pipeFds[0]);
-    }
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Run(const std::vector<std::string>& args, std::string* output = nullptr) { return unixside::Run(args, output); }
 
 std::string Xprop(const std::vector<std::string>& args)
 {
@@ -79,7 +45,7 @@ std::vector<ClientWindow> Clients(const std::function<bool(const std::string&)>&
 {
     std::vector<ClientWindow> found;
     for (unsigned long id : WindowIds(Xprop({"-root", "_NET_CLIENT_LIST_STACKING"}))) {
-        const std::string props = Xprop({"-id", Hex(id), "_NET_WM_PID", "_NET_WM_STATE", "WM_NAME"});
+        const std::string props = Xprop({"-id", Hex(id), "WM_CLASS", "_NET_WM_STATE", "WM_NAME"});
         if (!keep(props)) continue;
         ClientWindow w;
         w.id = id;
@@ -95,12 +61,18 @@ std::vector<ClientWindow> Clients(const std::function<bool(const std::string&)>&
     return found;
 }
 
-std::vector<ClientWindow> ClientsOf(long pid)
+// Wine names a window's X class after the program's file, lowercased ("ui_test_desktop.exe").
+std::string OwnClassName()
 {
-    return Clients([pid](const std::string& props) {
-        const std::size_t at = props.find("_NET_WM_PID(CARDINAL) = ");
-        return at != std::string::npos && std::strtol(props.c_str() + at + 24, nullptr, 10) == pid;
-    });
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string name = Narrow(path, static_cast<int>(n));
+    const std::size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    // Winelib runs name.exe.so as name.exe.
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0) name.resize(name.size() - 3);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 const char kOtherTitle[] = "Another program";
@@ -123,7 +95,11 @@ void Keys(const std::string& keys, int pumpMs)
     ui::Pump(pumpMs);
 }
 
-std::vector<ClientWindow> OwnClients() { return ClientsOf(getpid()); }
+std::vector<ClientWindow> OwnClients()
+{
+    const std::string wmClass = "WM_CLASS(STRING) = \"" + OwnClassName() + "\"";
+    return Clients([&wmClass](const std::string& props) { return props.find(wmClass) != std::string::npos; });
+}
 
 std::vector<ClientWindow> TaskbarEntries()
 {
@@ -146,15 +122,10 @@ void Activate(unsigned long xWindow, int pumpMs)
 }
 
 OtherProgram::OtherProgram()
+    : program_(std::make_unique<unixside::Background>(std::vector<std::string>{
+          "xmessage", "-title", kOtherTitle, "-geometry", "700x500+290+262", kOtherTitle}))
 {
-    const char* argv[] = {"xmessage", "-title", kOtherTitle, "-geometry", "700x500+290+262", kOtherTitle, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0) pid_ = pid;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid_ < 0) return;
+    if (!program_->Started()) return;
     shown_ = ui::PumpUntil(
         [] {
             return !Clients([](const std::string& props) {
@@ -167,10 +138,8 @@ OtherProgram::OtherProgram()
 
 OtherProgram::~OtherProgram()
 {
-    if (pid_ < 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    if (!program_->Started()) return;
+    program_.reset();
     ui::Pump(300);
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 #include "platform/Handles.h"
+#include <memory>
 #include <string>
 #include <vector>
 
 // The test display as a desktop. Wine keeps SendInput to itself, so the window manager never sees
 // it; what a user does to the desktop (a click that raises a window, Alt+Tab, a taskbar's
 // minimize) goes through the X server here, with xdotool and xprop.
+namespace unixside {
+class Background;
+}
+
 namespace desktop {
 
 // True when a window manager manages the test display.
@@ -43,7 +48,7 @@ public:
     bool Shown() const { return shown_; }
 
 private:
-    int pid_ = -1;
+    std::unique_ptr<unixside::Background> program_;
     bool shown_ = false;
 };
 

@@ -188,7 +188,7 @@ inline RECT InkOf(const ui::Capture& cap, const TLabel& label)
     const RECT b = label.BoundsRect();
     RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (int y = b.top; y < b.bottom; ++y)
-        for (int x = std::max(0, b.left - 4); x < std::min(cap.Width(), b.right + 12); ++x)
+        for (int x = std::max<int>(0, b.left - 4); x < std::min<int>(cap.Width(), b.right + 12); ++x)
             if (cap.Pixel(x, y) == ink) {
                 box.left = std::min<LONG>(box.left, x);
                 box.top = std::min<LONG>(box.top, y);
