@@ -101,8 +101,9 @@ public:
     bool Key(const std::u16string& path) override
     {
         visited_ = true;
-        if (!regfile::CanNameKey(path)) return false;
-        regfile::AppendKey(text_, base_ + path);
+        const std::u16string full = base_ + path;
+        if (!regfile::CanWriteKey(full)) return false;
+        regfile::AppendKey(text_, full);
         return Flush(false);
     }
     bool Value(const TRegValue& value) override

@@ -11,6 +11,8 @@ static_assert(std::endian::native == std::endian::little, "the file's UTF-16LE i
 // regedit breaks a hex line once it reaches this many characters (the continuation's backslash
 // and the next two-digit byte then keep it within 80 columns).
 constexpr std::size_t kHexLineBreak = 77;
+// The most characters a UNICODE_STRING, and so one registry path, holds.
+constexpr std::size_t kLongestKeyPath = 32767;
 
 void AppendEscaped(std::u16string& out, std::u16string_view text)
 {
@@ -91,9 +93,10 @@ std::u16string_view RootName(HKEY root)
     return {};
 }
 
-bool CanNameKey(std::u16string_view name)
+bool CanWriteKey(std::u16string_view path)
 {
-    return name.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
+    return path.size() <= kLongestKeyPath &&
+           path.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
 }
 
 bool CanNameValue(std::u16string_view name) { return name.find(u'\0') == std::u16string_view::npos; }

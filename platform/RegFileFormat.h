@@ -16,8 +16,10 @@ namespace regfile {
 // "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", ...; empty for a key that is not a predefined root.
 std::u16string_view RootName(HKEY root);
 
-// Whether a key name can stand in a key line: a line break would end the line inside it.
-bool CanNameKey(std::u16string_view name);
+// Whether a key line can carry this path (root name included): a line break would end the line
+// inside it, and the registry takes a path of at most 32,767 characters (a longer one, cut to
+// fit, would reach another key).
+bool CanWriteKey(std::u16string_view path);
 // Whether a value name can be written: a zero character cannot be escaped.
 bool CanNameValue(std::u16string_view name);
 

@@ -54,7 +54,8 @@ LSTATUS VisitValues(HKEY key, KeyInfo& info, TRegTreeVisitor& visitor)
             if (info.longestData < needed) info.longestData = needed;
             continue;
         }
-        if (rc == ERROR_NO_MORE_ITEMS) break;  // fewer values than counted: one went meanwhile
+        // Fewer values than counted (ERROR_NO_MORE_ITEMS) is a key changing under the walk: a
+        // failure like any other, since what was read may not be what the key holds.
         if (rc != ERROR_SUCCESS) return rc;
         value.name.resize(nameLength);
         value.data.resize(size);
@@ -174,11 +175,8 @@ LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisito
             stack.pop_back();  // closes its key
             continue;
         }
+        // As for values: fewer subkeys than counted fails the walk.
         const LSTATUS rc = NextSubkey(frame, child);
-        if (rc == ERROR_NO_MORE_ITEMS) {  // fewer subkeys than counted: one went meanwhile
-            stack.pop_back();
-            continue;
-        }
         if (rc != ERROR_SUCCESS) return rc;
         path.resize(frame.pathLength);
         path += u'\\';
