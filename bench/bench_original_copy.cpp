@@ -8,7 +8,8 @@
 // values and subkeys, close), without the text or the file.
 //   bench_original_copy.exe --plant-large     (plants the 1,000 keys and exits)
 //   bench_original_copy.exe --first-lookup    (prints the microseconds of the process's first
-//                                              lookup of the folder, shell32's loading included)
+//                                              lookup of the folder, shell32's loading included,
+//                                              with the program's window libraries loaded)
 #include "bench/benchmark.h"
 
 #include <cstdio>
@@ -209,6 +210,10 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--first-lookup") == 0) {
+        // What the program has loaded by its first tick (its window's libraries, and what they
+        // import): shell32 then brings little more.
+        LoadLibraryA("comctl32.dll");
+        LoadLibraryA("uxtheme.dll");
         LARGE_INTEGER f, a, b;
         QueryPerformanceFrequency(&f);
         QueryPerformanceCounter(&a);

@@ -207,7 +207,7 @@ put back between timed first ticks by importing the copy with \`regedit /s\` (no
 | the copy, settings as on a fresh prefix | $(f1 "$copy_fresh_us") | $(pct "$copy_fresh_us" 500000) |
 | the 7 procedures alone (the first tick without a copy), fresh prefix | $(f1 "$tick_fresh_us") | $(pct "$tick_fresh_us" 500000) |
 | first tick with the copy (copy, then 7 procedures), fresh prefix | $(f1 "$first_fresh_us") | $(pct "$first_fresh_us" 500000) |
-| the folder lookup, first time in a process (loads shell32 and what it imports) | $(f1 "$lookup_us") | $(pct "$lookup_us" 500000) |
+| the folder lookup, first time in a process (loads shell32; comctl32 and uxtheme, loaded for the window, have brought most of what it imports) | $(f1 "$lookup_us") | $(pct "$lookup_us" 500000) |
 | first tick of the process's first run: both of the above | $(f1 "$first_fresh_total_us") | $(pct "$first_fresh_total_us" 500000) |
 | the copy, NameSpace subtrees of 1,000 keys (two values each) | $(f1 "$copy_large_us") | $(pct "$copy_large_us" 500000) |
 | first tick with the copy, NameSpace subtrees of 1,000 keys | $(f1 "$first_large_us") | $(pct "$first_large_us" 500000) |
