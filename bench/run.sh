@@ -117,6 +117,24 @@ export_large_us=$(median < "$work/exports")
 export_keys=$(cat "$work/export1.reg" "$work/export2.reg" | iconv -f UTF-16LE -t UTF-8 | grep -c '^\[' || true)
 first_fresh_total_us=$(awk -v a="$first_fresh_us" -v b="$lookup_us" 'BEGIN { print a + b }')
 
+echo "== namespace subtree deletion ($runs runs each)" >&2
+# The same tree each time: the first namespace key, 100 children, 99 grandchildren each.
+subtree_key=$("$b/bench_subtree.exe" --key | tr -d '\r')
+: > "$work/subtree"
+for ((i = 0; i < runs; i++)); do
+  keys=$("$b/bench_subtree.exe" --plant 100 99 | tr -d '\r')
+  echo "reg $(usec wine reg delete "$subtree_key" /f)" >> "$work/subtree"
+  echo "absent $(usec wine reg delete "$subtree_key" /f)" >> "$work/subtree"
+  "$b/bench_subtree.exe" --plant 100 99 >/dev/null
+  read -r prog_del_us state < <("$b/bench_subtree.exe" --delete | tr -d '\r')
+  [ "$state" = gone ] || { echo "the program left part of the subtree" >&2; exit 1; }
+  echo "program $prog_del_us" >> "$work/subtree"
+done
+st() { awk -v w="$1" '$1 == w {print $2}' "$work/subtree" | median; }
+reg_del_us=$(st reg); reg_absent_us=$(st absent); prog_del_us=$(st program)
+reg_per_key=$(awk -v t="$reg_del_us" -v a="$reg_absent_us" -v n="$keys" 'BEGIN { printf "%.1f", (t - a) / n }')
+prog_per_key=$(awk -v t="$prog_del_us" -v n="$keys" 'BEGIN { printf "%.1f", t / n }')
+
 echo "== start-up and memory ($runs runs each)" >&2
 : > "$work/startup"
 for ((i = -1; i < runs; i++)); do  # run -1 warms both up and is not counted
@@ -222,6 +240,26 @@ put back between timed first ticks by importing the copy with \`regedit /s\` (no
   Reading is the wineserver's work, one round trip a call (open, measure, enumerate, close).
 - Later runs find the copy and only look it up (one attribute query); the figures above are the
   first run on a machine only.
+
+## Deleting a namespace subtree
+
+"Optimize boot files." deletes the two NameSpace subkeys with everything below them. Here the first
+holds $keys keys (100 children with 99 children each), planted afresh for every run. The program's
+deletion (in-process, the catalogue's own procedure) is set against \`wine reg delete /f\` of the
+same key, whose cost per key is its time less that of the same command on an absent key (the
+process's own start-up, $(f0 "$reg_absent_us") µs).
+
+| | whole subtree, µs | per key, µs |
+|---|---|---|
+| program (\`RemoveRemoteNamespaces\`) | $(f0 "$prog_del_us") | $prog_per_key |
+| \`wine reg delete /f\` | $(f0 "$reg_del_us") | $reg_per_key |
+| ratio program to reg | $(ratio "$prog_del_us" "$(awk -v t="$reg_del_us" -v a="$reg_absent_us" 'BEGIN{print t - a}')") | $(ratio "$prog_per_key" "$reg_per_key") |
+
+- Goal: no slower per key than \`reg delete\`: $(mark "$(ratio "$prog_per_key" "$reg_per_key")" 1).
+- Every key is opened as itself (never through a link), its subkeys enumerated from the highest
+  index down, and deleted through the handle it was opened with: five wineserver round trips a
+  key (open, size query, its parent's enumeration, delete, close), where \`reg\`'s RegDeleteTreeW
+  opens each key a second time to delete it.
 
 ## Start-up and memory
 

@@ -140,8 +140,11 @@ bool TRegistry::DeleteKey(const std::string& key) { return DeleteKeyTree(key) ==
 TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
 {
     const HKEY base = BaseKey(IsRelative(key));
+    const std::u16string path = FromAnsi(WithoutLeadingBackslash(key));
+    // No name is no subkey: opening "" would yield the base key itself and empty it.
+    if (path.empty()) return TKeyDeletion::WasAbsent;
     std::vector<WalkFrame> stack;
-    stack.emplace_back(base, FromAnsi(WithoutLeadingBackslash(key)));
+    stack.emplace_back(base, path);
     stack.back().Open(access_);
     const LSTATUS topOpen = stack.back().openResult;
     LSTATUS topDelete = ERROR_SUCCESS;
@@ -162,9 +165,10 @@ TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
             }
             continue;
         }
-        // Every subkey has had its turn: close this key, then delete it from its parent.
+        // Every subkey has had its turn: delete this key, through its own handle when it has
+        // one (a second open would cost a round trip to the registry a key), then close it.
+        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name), frame.handle);
         frame.Close();
-        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name));
         if (stack.size() == 1) topDelete = rc;
         stack.pop_back();
     }

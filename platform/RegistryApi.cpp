@@ -32,16 +32,17 @@ const NativeKeyDeletion& Native()
 
 }  // namespace
 
-LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name)
+LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened)
 {
     // An empty name would open, and delete, the parent itself.
     if (!name || !*name) return ERROR_INVALID_PARAMETER;
     const NativeKeyDeletion& native = Native();
     if (!native.deleteKey || !native.toError) return ERROR_CALL_NOT_IMPLEMENTED;
-    HKEY opened = nullptr;
-    const LSTATUS rc = ::RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, DELETE, &opened);
+    if (opened) return static_cast<LSTATUS>(native.toError(native.deleteKey(opened)));
+    HKEY own = nullptr;
+    const LSTATUS rc = ::RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, DELETE, &own);
     if (rc != ERROR_SUCCESS) return rc;
-    const UniqueRegKey key(opened);
+    const UniqueRegKey key(own);
     return static_cast<LSTATUS>(native.toError(native.deleteKey(key.get())));
 }
 

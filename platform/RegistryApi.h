@@ -21,8 +21,10 @@ struct TRegistryApi {
     decltype(&::RegEnumValueW) EnumValueW;
     decltype(&::RegQueryValueExW) QueryValueExW;
     // Deletes the key `name` below `parent` itself: when it is a symbolic link, the link goes and
-    // its target stays. Like RegDeleteKeyW otherwise (a key with subkeys is refused).
-    LSTATUS(WINAPI* DeleteKeyW)(HKEY parent, LPCWSTR name);
+    // its target stays. Like RegDeleteKeyW otherwise (a key with subkeys is refused). `opened`,
+    // when not null, is that key already opened as itself with DELETE access: the deletion goes
+    // through it instead of opening the key again. The caller still closes it.
+    LSTATUS(WINAPI* DeleteKeyW)(HKEY parent, LPCWSTR name, HKEY opened);
 };
 
 // The real functions.
@@ -37,6 +39,6 @@ struct RegistryApiKeyTraits {
 };
 using ApiRegKey = UniqueHandle<HKEY, RegistryApiKeyTraits>;
 
-// The real DeleteKeyW: opens the key as the link itself (REG_OPTION_OPEN_LINK) and deletes it
-// through that handle, so that no link is followed. RegDeleteKeyW would follow it.
-LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name);
+// The real DeleteKeyW: deletes through a handle of the key opened as the link itself
+// (REG_OPTION_OPEN_LINK), so that no link is followed. RegDeleteKeyW would follow it.
+LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened = nullptr);

@@ -247,6 +247,15 @@ TEST_F(TRegistryTest, DeleteKeyRemovesTheSubtreeDeepestFirstHighestIndexFirst)
     }
     EXPECT_THAT(walkOfT, ElementsAre("query 3 3", "enum 2 ccc len 4", "enum 1 bb len 4",
                                      "enum 0 a len 4"));
+    // The walk reads names as stored and opens every key as itself, never what a link points to.
+    for (const auto& c : seam.Calls()) {
+        if (c.fn == Fn::CloseKey) continue;
+        EXPECT_TRUE(c.wide) << RegistrySeam::Name(c.fn) << " " << c.key << " " << c.name;
+        if (c.fn == Fn::OpenKeyEx) {
+            EXPECT_EQ(DWORD(REG_OPTION_OPEN_LINK), c.options) << c.name;
+            EXPECT_EQ(REGSAM(0xF003F), c.access) << c.name;
+        }
+    }
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\T"));
     EXPECT_TRUE(regtest::KeyExists(HKEY_CURRENT_USER, kBase));
 
@@ -292,10 +301,12 @@ TEST_F(TRegistryTest, DeleteKeySurvivesFailuresInsideTheWalk)
         EXPECT_EQ(c.result, reg.DeleteKey("T"));
         seam.ClearRules();
         EXPECT_EQ(open, reg.CurrentKey());
-        // T's own deletion is attempted last whatever happened below it.
-        ASSERT_FALSE(seam.Calls().empty());
+        // T's own deletion is attempted last whatever happened below it, then its handle closed.
+        const std::vector<std::string> trace = seam.Trace();
+        ASSERT_GE(trace.size(), 2u);
         EXPECT_EQ("DeleteKey HKCU\\" + kBase + " T",
-                  seam.Trace().back().substr(0, ("DeleteKey HKCU\\" + kBase + " T").size()));
+                  trace[trace.size() - 2].substr(0, ("DeleteKey HKCU\\" + kBase + " T").size()));
+        EXPECT_EQ("CloseKey HKCU\\" + kBase + "\\T", trace.back());
         for (const auto& k : c.remaining)
             EXPECT_TRUE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\" + k)) << k;
         for (const auto& k : c.gone)
@@ -318,6 +329,20 @@ TEST_F(TRegistryTest, DeleteKeyOfAnAbsentOrAbsoluteName)
     EXPECT_TRUE(reg.DeleteKey("\\" + kBase + "\\Abs"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\Abs"));
     EXPECT_EQ("HKCU", seam.CallsOf(Fn::DeleteKey).back().key);
+}
+
+// An empty name is no subkey: nothing is asked of the registry, and the open key and everything
+// below it stay (opened by "", the key itself would have been walked and emptied).
+TEST_F(TRegistryTest, DeleteKeyOfAnEmptyNameTouchesNothing)
+{
+    MakeTree();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kBase + "\\T", true));
+    seam.ClearLog();
+    EXPECT_FALSE(reg.DeleteKey(""));
+    EXPECT_FALSE(reg.DeleteKey("\\"));
+    EXPECT_TRUE(seam.Calls().empty()) << ::testing::PrintToString(seam.Trace());
+    EXPECT_EQ(8u, regtest::KeyTree(HKEY_CURRENT_USER, kBase + "\\T").size());
 }
 
 TEST_F(TRegistryTest, DestructionClosesTheOpenKey)

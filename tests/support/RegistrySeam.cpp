@@ -331,12 +331,12 @@ LSTATUS WINAPI RegistrySeam::OpenKeyExW(HKEY base, LPCWSTR sub, DWORD options, R
     return s.calls_.back().result;
 }
 
-LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub)
+LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, HKEY opened)
 {
     RegistrySeam& s = *active_;
     Call c = Begin(Fn::DeleteKey, s.PathOf(base), Narrow(sub));
     c.wide = true;
-    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub);
+    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, opened);
     return s.Record(std::move(c)).result;
 }
 

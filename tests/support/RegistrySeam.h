@@ -116,7 +116,7 @@ private:
     static LSTATUS WINAPI EnumValueW(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
                                      LPDWORD);
     static LSTATUS WINAPI QueryValueExW(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR);
+    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, HKEY);
 
     LONG Verdict(const Call& call) const;
     bool Allowed(Call& call) const;

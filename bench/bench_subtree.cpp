@@ -1,0 +1,105 @@
+// Deleting a large remote-computer namespace: the program's subtree deletion against what
+// `wine reg delete /f` does with the same tree. bench/run.sh drives it:
+//   bench_subtree.exe --plant W D   plants the first namespace key with W children, each with D
+//                                   children of its own (1 + W + W*D keys), and prints the count
+//   bench_subtree.exe --delete      deletes both namespace keys as a tick does, prints the
+//                                   microseconds it took and whether both are gone
+//   bench_subtree.exe --key         prints the first namespace key's full name, for `reg delete`
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/Catalogue.h"
+
+namespace {
+
+// The first subtree the catalogue deletes, as root, NameSpace path and subkey name.
+struct Target {
+    HKEY root = nullptr;
+    std::string nameSpace;
+    std::string subkey;
+};
+
+Target FirstNamespace()
+{
+    for (const RegistrySetting& s : RegistryCatalogue()) {
+        if (std::strcmp(s.procedure, "RemoveRemoteNamespaces") != 0) continue;
+        std::string path = s.path;
+        while (!path.empty() && path.back() == '\\') path.pop_back();
+        return {RootKeyOf(s.root), path, s.steps[0].name};
+    }
+    std::fprintf(stderr, "no namespace deletion in the catalogue\n");
+    std::exit(2);
+}
+
+struct Key {
+    HKEY h = nullptr;
+    Key(HKEY parent, const std::string& name)
+    {
+        if (RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS) {
+            std::fprintf(stderr, "cannot create %s\n", name.c_str());
+            std::exit(2);
+        }
+    }
+    ~Key() { RegCloseKey(h); }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+};
+
+int Plant(int width, int depth)
+{
+    const Target t = FirstNamespace();
+    Key nameSpace(t.root, t.nameSpace);
+    Key top(nameSpace.h, t.subkey);
+    int keys = 1;
+    for (int i = 0; i < width; ++i) {
+        Key child(top.h, "child" + std::to_string(i));
+        RegSetValueExA(child.h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        ++keys;
+        for (int j = 0; j < depth; ++j) {
+            Key grandchild(child.h, "grandchild" + std::to_string(j));
+            ++keys;
+        }
+    }
+    return keys;
+}
+
+bool Exists(const Target& t)
+{
+    HKEY h = nullptr;
+    const std::string path = t.nameSpace + "\\" + t.subkey;
+    if (RegOpenKeyExA(t.root, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+    RegCloseKey(h);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--plant") == 0) {
+        std::printf("%d\n", Plant(std::atoi(argv[2]), std::atoi(argv[3])));
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--delete") == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool reached = RemoveRemoteNamespaces();
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("%lld %s\n", static_cast<long long>(us.count()),
+                    reached && !Exists(FirstNamespace()) ? "gone" : "left");
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--key") == 0) {
+        const Target t = FirstNamespace();
+        std::printf("%s\\%s\\%s\n", t.root == HKEY_LOCAL_MACHINE ? "HKLM" : "HKCU", t.nameSpace.c_str(),
+                    t.subkey.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: bench_subtree.exe --plant W D | --delete | --key\n");
+    return 2;
+}

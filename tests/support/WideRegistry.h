@@ -1,0 +1,57 @@
+#pragma once
+// Registry helpers for tests that plant names the program did not make (any Unicode, symbolic
+// links, any depth) and compare whole hives. Everything goes straight to advapi32's wide
+// functions, never through the program's function table, and no walk here follows a link.
+#include <windows.h>
+#include <map>
+#include <string>
+
+namespace wreg {
+
+// UTF-8 in the test source, UTF-16 for the registry.
+std::u16string W(const std::string& utf8);
+std::string Utf8(const std::u16string& utf16);
+
+// An open key, closed on every path.
+class Key {
+public:
+    Key() = default;
+    explicit Key(HKEY h) : h_(h) {}
+    ~Key();
+    Key(Key&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    Key& operator=(Key&& o) noexcept;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+
+private:
+    HKEY h_ = nullptr;
+};
+
+// Creates (or opens) parent\name, the name exactly as given; raises std::runtime_error on failure.
+Key Create(HKEY parent, const std::u16string& name);
+Key Create(HKEY root, const std::string& utf8Path);
+// Makes parent\name a symbolic link to `target`, a native registry path such as
+// "\\Registry\\Machine\\Software\\Precious".
+void MakeLink(HKEY parent, const std::u16string& name, const std::u16string& target);
+// Writes a REG_SZ value (with its zero) or a REG_DWORD.
+void SetString(HKEY key, const std::u16string& name, const std::u16string& data);
+void SetDword(HKEY key, const std::u16string& name, DWORD data);
+
+// Whether parent\name exists as a key (a link counts as itself, dangling or not).
+bool Exists(HKEY parent, const std::u16string& name);
+bool Exists(HKEY root, const std::string& utf8Path);
+// Deletes parent\name with its subtree without following links; fine when absent.
+void Remove(HKEY parent, const std::u16string& name);
+void Remove(HKEY root, const std::string& utf8Path);
+
+// Every key below root (root included, as ""), by path in UTF-8, with its values as one
+// comparable text each ("name type hex..." lines, sorted). Links are recorded as the keys they
+// are (their SymbolicLinkValue included), never followed.
+std::map<std::string, std::string> Snapshot(HKEY root, const std::string& utf8Path = "");
+
+// Keys in the subtree at root\path, itself included; 0 when absent.
+int CountKeys(HKEY root, const std::string& utf8Path);
+
+}  // namespace wreg
