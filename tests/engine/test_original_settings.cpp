@@ -7,7 +7,7 @@
 #include "support/OriginalCopy.h"
 
 using namespace expectedsettings;
-using copytest::Utf16;
+using wreg::W;
 using Fn = RegistrySeam::Fn;
 
 namespace {
@@ -20,6 +20,13 @@ protected:
     static OriginalsCopy Save() { return SaveOriginalSettings(); }
     static std::string CopyText() { return copytest::Text(copytest::Bytes(copytest::Path())); }
 };
+
+// A chain of `depth` keys below parent, each name 255 characters long.
+void LongNames(HKEY parent, int depth)
+{
+    wreg::Key level = wreg::Create(parent, u"long");
+    for (int d = 0; d < depth; ++d) level = wreg::Create(level.get(), std::u16string(255, u'n'));
+}
 
 // A registry script as regedit writes them: the header, CRLF line ends only, an empty last line.
 void ExpectScriptFrame(const std::string& text)
@@ -251,41 +258,22 @@ TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
         void (*plant)(HKEY);
     };
     const Odd odds[] = {
-        {"a key name with a line break", [](HKEY g) { RegCloseKey(copytest::Create(g, u"two\nlines")); }},
-        {"a key name with a carriage return", [](HKEY g) { RegCloseKey(copytest::Create(g, u"two\rlines")); }},
-        {"a path of more than 32,767 characters",
-         [](HKEY g) {
-             HKEY level = copytest::Create(g, u"long");
-             for (int d = 0; d < 130; ++d) {
-                 HKEY next = copytest::Create(level, std::u16string(255, u'n'));
-                 RegCloseKey(level);
-                 level = next;
-             }
-             RegCloseKey(level);
-         }},
+        {"a key name with a line break", [](HKEY g) { wreg::Create(g, u"two\nlines"); }},
+        {"a key name with a carriage return", [](HKEY g) { wreg::Create(g, u"two\rlines"); }},
+        {"a path of more than 32,767 characters", [](HKEY g) { LongNames(g, 130); }},
     };
     for (const Odd& o : odds) {
         SCOPED_TRACE(o.name);
         copytest::Remove();
         regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
-        HKEY guid = copytest::Create(HKEY_LOCAL_MACHINE, Utf16(kNameSpace + "\\" + kGuid1));
-        o.plant(guid);
-        RegCloseKey(guid);
+        o.plant(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get());
         EXPECT_EQ(OriginalsCopy::Failed, Save());
         EXPECT_TRUE(copytest::Listing(copytest::Folder()).empty());
     }
     // Just short enough is saved.
     copytest::Remove();
     RemoveRemoteNamespaces();
-    HKEY guid = copytest::Create(HKEY_LOCAL_MACHINE, Utf16(kNameSpace + "\\" + kGuid1));
-    HKEY level = copytest::Create(guid, u"long");
-    for (int d = 0; d < 100; ++d) {
-        HKEY next = copytest::Create(level, std::u16string(255, u'n'));
-        RegCloseKey(level);
-        level = next;
-    }
-    RegCloseKey(level);
-    RegCloseKey(guid);
+    LongNames(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), 100);
     EXPECT_EQ(OriginalsCopy::Saved, Save());
     RemoveRemoteNamespaces();
 }
@@ -299,10 +287,8 @@ TEST_F(OriginalSettingsTest, ALinkIsSavedAsItselfAndComesBackAsAPlainKey)
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, precious);
     regtest::WriteValue(HKEY_LOCAL_MACHINE, precious + "\\Inside", "keep", {REG_SZ, regtest::Sz("me")});
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
-    HKEY guid = copytest::Create(HKEY_LOCAL_MACHINE, Utf16(kNameSpace + "\\" + kGuid1));
-    const std::u16string target = u"\\Registry\\Machine\\" + Utf16(precious);
-    copytest::PlantLink(guid, u"Link", target);
-    RegCloseKey(guid);
+    const std::u16string target = u"\\Registry\\Machine\\" + W(precious);
+    wreg::MakeLink(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), u"Link", target);
     const std::string preciousBefore = copytest::Snapshot(HKEY_LOCAL_MACHINE, precious);
 
     ASSERT_EQ(OriginalsCopy::Saved, Save());
@@ -316,7 +302,7 @@ TEST_F(OriginalSettingsTest, ALinkIsSavedAsItselfAndComesBackAsAPlainKey)
     ASSERT_EQ(0, copytest::Import(copytest::Path()));
     // The same key and value as before, read as themselves...
     const std::string link = copytest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link");
-    EXPECT_NE(std::string::npos, link.find("\"SymbolicLinkValue\" 17 chars, type 6")) << link;
+    EXPECT_NE(std::string::npos, link.find("SymbolicLinkValue type 6 =")) << link;
     // ...but no longer a link: opened the ordinary way it is itself, not the target.
     EXPECT_TRUE(regtest::ValueExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link", "SymbolicLinkValue"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link\\Inside"));

@@ -8,7 +8,7 @@
 #include "platform/RegistryReader.h"
 #include "support/OriginalCopy.h"
 
-using copytest::Utf16;
+using wreg::W;
 
 namespace {
 
@@ -36,8 +36,8 @@ std::string WriteScript(HKEY parent, const std::string& parentName, const std::s
 {
     ScriptWriter w;
     regfile::AppendHeader(w.text);
-    w.base = Utf16(parentName + "\\");
-    EXPECT_EQ(ERROR_SUCCESS, WalkRegistryTree(parent, Utf16(name), w));
+    w.base = W(parentName + "\\");
+    EXPECT_EQ(ERROR_SUCCESS, WalkRegistryTree(parent, W(name), w));
     regfile::AppendEnd(w.text);
     const auto bytes = regfile::Bytes(w.text);
     const std::string s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -89,30 +89,21 @@ Blocks Parse(const std::string& bytes)
     return blocks;
 }
 
-HKEY OpenParent()
-{
-    HKEY h = nullptr;
-    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &h));
-    return h;
-}
 
 class RegFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         regtest::DeleteTree(HKEY_CURRENT_USER, kKey);
-        HKEY key = copytest::Create(HKEY_CURRENT_USER, Utf16(kKey));
-        copytest::PlantEveryType(key);
-        copytest::PlantOddSubkeys(key);
-        copytest::PlantChain(key, 30);
-        RegCloseKey(key);
-        parent = OpenParent();
+        wreg::Key key = wreg::Create(HKEY_CURRENT_USER, kKey);
+        copytest::PlantEveryType(key.get());
+        copytest::PlantOddSubkeys(key.get());
+        copytest::PlantChain(key.get(), 30);
+        parentKey = wreg::Create(HKEY_CURRENT_USER, "Software");
+        parent = parentKey.get();
         folder = copytest::WorkFolder();
     }
-    void TearDown() override
-    {
-        if (parent) RegCloseKey(parent);
-    }
+    wreg::Key parentKey;
     HKEY parent = nullptr;
     std::string folder;
 };
@@ -139,9 +130,7 @@ TEST_F(RegFileTest, OurTextIsRegeditsExportLessOrderingWhereRegeditsIsExact)
 
 TEST_F(RegFileTest, ValuesRegeditWouldNotGiveBackAreWrittenInHex)
 {
-    HKEY key = copytest::Create(HKEY_CURRENT_USER, Utf16(kKey + "\\Inexact"));
-    copytest::PlantInexact(key);
-    RegCloseKey(key);
+    copytest::PlantInexact(wreg::Create(HKEY_CURRENT_USER, kKey + "\\Inexact").get());
     const std::string ours = folder + "\\inexact-ours.reg", theirs = folder + "\\inexact-theirs.reg";
     const Blocks mine = Parse(WriteScript(parent, "HKEY_CURRENT_USER\\Software", "QzFormat\\Inexact", ours));
     ASSERT_EQ(0, copytest::Export(theirs, kFullKey + "\\Inexact"));
@@ -219,11 +208,11 @@ TEST(RegFileText, RegeditImportsTheDeletions)
     regtest::WriteValue(HKEY_CURRENT_USER, kKey + "\\Gone\\Deep\\Er", "x", {REG_DWORD, regtest::Dword(3)});
     std::u16string t;
     regfile::AppendHeader(t);
-    regfile::AppendKey(t, Utf16(kFullKey + "\\Keep"));
+    regfile::AppendKey(t, W(kFullKey + "\\Keep"));
     regfile::AppendDeletedValue(t, u"goes");
     regfile::AppendDeletedValue(t, u"never there");
-    regfile::AppendDeletedKey(t, Utf16(kFullKey + "\\Gone"));
-    regfile::AppendDeletedKey(t, Utf16(kFullKey + "\\Never there"));
+    regfile::AppendDeletedKey(t, W(kFullKey + "\\Gone"));
+    regfile::AppendDeletedKey(t, W(kFullKey + "\\Never there"));
     regfile::AppendEnd(t);
     const auto bytes = regfile::Bytes(t);
     const std::string file = copytest::WorkFolder() + "\\deletions.reg";

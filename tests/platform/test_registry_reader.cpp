@@ -4,14 +4,24 @@
 
 #include <algorithm>
 #include <set>
-#include "platform/Registry.h"
 #include "platform/RegistryReader.h"
 #include "support/OriginalCopy.h"
 
-using copytest::Utf16;
+using wreg::W;
 using Fn = RegistrySeam::Fn;
 
 namespace {
+
+std::string Hex(const BYTE* data, std::size_t size)
+{
+    std::string s;
+    char b[4];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(b, sizeof b, "%02x", data[i]);
+        s += b;
+    }
+    return s;
+}
 
 const std::string kTop = "SOFTWARE\\QzReader";
 const std::string kTarget = "SOFTWARE\\QzReaderTarget";
@@ -31,7 +41,7 @@ public:
     {
         if (keepLines)
             lines.push_back(Narrow(reinterpret_cast<const wchar_t*>(v.name.c_str())) + " " + std::to_string(v.type) +
-                            " " + copytest::Hex(v.data.data(), DWORD(v.data.size())));
+                            " " + Hex(v.data.data(), v.data.size()));
         return true;
     }
     bool keepLines = true;
@@ -41,19 +51,15 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The program's own deletion: advapi32's recursive one cannot take the deep chain.
-        TRegistry reg;
-        reg.SetRootKey(HKEY_LOCAL_MACHINE);
-        reg.DeleteKeyTree(kTop);
+        // Not advapi32's recursive deletion: it cannot take the deep chain.
+        wreg::Remove(HKEY_LOCAL_MACHINE, kTop);
         regtest::DeleteTree(HKEY_LOCAL_MACHINE, kTarget);
         regtest::WriteValue(HKEY_LOCAL_MACHINE, kTarget, "precious", {REG_SZ, regtest::Sz("target's own")});
         regtest::CreateKey(HKEY_LOCAL_MACHINE, kTarget + "\\TargetChild");
-        top = copytest::Create(HKEY_LOCAL_MACHINE, Utf16(kTop));
+        topKey = wreg::Create(HKEY_LOCAL_MACHINE, kTop);
+        top = topKey.get();
     }
-    void TearDown() override
-    {
-        if (top) RegCloseKey(top);
-    }
+    wreg::Key topKey;
     HKEY top = nullptr;
 };
 
@@ -61,22 +67,23 @@ protected:
 // is opened as itself, from its parent's handle, for reading only.
 TEST_F(ReaderTest, AWalkReadsLinksAsThemselvesAndOpensOnlyInsideTheSubtree)
 {
-    HKEY tree = copytest::Create(top, u"Tree");
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kTop + "\\Tree\\Plain", "v", {REG_DWORD, regtest::Dword(5)});
-    copytest::PlantLink(tree, u"Link", u"\\Registry\\Machine\\" + Utf16(kTarget));
-    copytest::PlantLink(tree, u"Dangling", u"\\Registry\\Machine\\SOFTWARE\\QzNowhere");
-    RegCloseKey(tree);
+    {
+        wreg::Key tree = wreg::Create(top, u"Tree");
+        regtest::WriteValue(HKEY_LOCAL_MACHINE, kTop + "\\Tree\\Plain", "v", {REG_DWORD, regtest::Dword(5)});
+        wreg::MakeLink(tree.get(), u"Link", u"\\Registry\\Machine\\" + W(kTarget));
+        wreg::MakeLink(tree.get(), u"Dangling", u"\\Registry\\Machine\\SOFTWARE\\QzNowhere");
+    }
 
     RegistrySeam seam;
     // The walk's parent opened through the seam, so that every key's path is known to it.
     ApiRegKey parent;
-    ASSERT_EQ(ERROR_SUCCESS, OpenPathForReading(HKEY_LOCAL_MACHINE, Utf16(kTop), parent));
+    ASSERT_EQ(ERROR_SUCCESS, OpenPathForReading(HKEY_LOCAL_MACHINE, W(kTop), parent));
     seam.ClearLog();
     Recorder r;
     ASSERT_EQ(ERROR_SUCCESS, WalkRegistryTree(parent.get(), u"Tree", r));
     auto linkValue = [](const std::string& to) {
-        const std::u16string t = Utf16(to);
-        return "SymbolicLinkValue 6 " + copytest::Hex(reinterpret_cast<const BYTE*>(t.data()), DWORD(2 * t.size()));
+        const std::u16string t = W(to);
+        return "SymbolicLinkValue 6 " + Hex(reinterpret_cast<const BYTE*>(t.data()), 2 * t.size());
     };
     std::vector<std::string> expected = {"[Tree]", "[Tree\\Plain]", "v 4 05000000", "[Tree\\Link]",
                                          linkValue("\\Registry\\Machine\\" + kTarget), "[Tree\\Dangling]",
@@ -107,15 +114,11 @@ TEST_F(ReaderTest, AWalkReadsLinksAsThemselvesAndOpensOnlyInsideTheSubtree)
 TEST_F(ReaderTest, AWalkGoesAnyDepth)
 {
     constexpr int kDepth = 10000;
-    HKEY level = copytest::Create(top, u"Deep");
-    for (int d = 0; d < kDepth; ++d) {
-        HKEY next = copytest::Create(level, u"d");
-        RegCloseKey(level);
-        level = next;
+    {
+        wreg::Key level = wreg::Create(top, u"Deep");
+        for (int d = 0; d < kDepth; ++d) level = wreg::Create(level.get(), u"d");
+        wreg::SetDword(level.get(), u"bottom", 42);
     }
-    const DWORD bottom = 42;
-    copytest::Write(level, u"bottom", REG_DWORD, &bottom, 4);
-    RegCloseKey(level);
 
     RegistrySeam seam;
     Recorder r;
@@ -130,10 +133,11 @@ TEST_F(ReaderTest, AWalkGoesAnyDepth)
 // item (a key changing under the walk) counts as a failure too, not as the end.
 TEST_F(ReaderTest, AFailedReadAnywhereFailsTheWalk)
 {
-    HKEY tree = copytest::Create(top, u"Tree");
-    copytest::PlantEveryType(tree);
-    copytest::PlantOddSubkeys(tree);
-    RegCloseKey(tree);
+    {
+        wreg::Key tree = wreg::Create(top, u"Tree");
+        copytest::PlantEveryType(tree.get());
+        copytest::PlantOddSubkeys(tree.get());
+    }
     std::vector<RegistrySeam::Call> calls;
     {
         RegistrySeam seam;
@@ -194,8 +198,8 @@ TEST_F(ReaderTest, TheTopmostAbsentKeyOfAPath)
                                            {"QzNoSuchTop\\A", "QzNoSuchTop"}}) {
         SCOPED_TRACE(c.path);
         std::u16string absent = u"not set";
-        EXPECT_EQ(ERROR_SUCCESS, FindAbsentPart(HKEY_LOCAL_MACHINE, Utf16(c.path), absent));
-        EXPECT_EQ(Utf16(c.absent), absent);
+        EXPECT_EQ(ERROR_SUCCESS, FindAbsentPart(HKEY_LOCAL_MACHINE, W(c.path), absent));
+        EXPECT_EQ(W(c.absent), absent);
     }
     // A level this user may not open is there all the same; any other failure is the answer.
     RegistrySeam seam;
@@ -203,13 +207,13 @@ TEST_F(ReaderTest, TheTopmostAbsentKeyOfAPath)
         return c.fn == Fn::OpenKeyEx && c.target == "HKLM\\" + kTop + "\\A" ? LONG(ERROR_ACCESS_DENIED) : LONG(ERROR_SUCCESS);
     });
     std::u16string absent;
-    EXPECT_EQ(ERROR_SUCCESS, FindAbsentPart(HKEY_LOCAL_MACHINE, Utf16(kTop + "\\A\\X\\Y"), absent));
-    EXPECT_EQ(Utf16(kTop + "\\A\\X"), absent);
+    EXPECT_EQ(ERROR_SUCCESS, FindAbsentPart(HKEY_LOCAL_MACHINE, W(kTop + "\\A\\X\\Y"), absent));
+    EXPECT_EQ(W(kTop + "\\A\\X"), absent);
     seam.ClearRules();
     seam.Refuse([](const RegistrySeam::Call& c) {
         return c.fn == Fn::OpenKeyEx && c.target == "HKLM\\" + kTop + "\\A" ? LONG(ERROR_INVALID_HANDLE) : LONG(ERROR_SUCCESS);
     });
-    EXPECT_EQ(ERROR_INVALID_HANDLE, FindAbsentPart(HKEY_LOCAL_MACHINE, Utf16(kTop + "\\A\\X\\Y"), absent));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, FindAbsentPart(HKEY_LOCAL_MACHINE, W(kTop + "\\A\\X\\Y"), absent));
     EXPECT_EQ(0, seam.OpenHandles());
 }
 

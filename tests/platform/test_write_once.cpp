@@ -5,7 +5,7 @@
 #include "platform/WriteOnceFile.h"
 #include "support/OriginalCopy.h"
 
-using copytest::Utf16;
+using wreg::W;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(WriteOnceTest, WrittenWholeIntoAFolderMadeForIt)
 {
     std::string content(300000, '\0');  // several buffers' worth
     for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 31 + i / 977);
-    WriteOnceFile file(Utf16(path));
+    WriteOnceFile file(W(path));
     EXPECT_FALSE(file.Exists());
     ASSERT_TRUE(file.Open());
     EXPECT_FALSE(copytest::Exists(path)) << "nothing under the name before the commit";
@@ -48,13 +48,13 @@ TEST_F(WriteOnceTest, WrittenWholeIntoAFolderMadeForIt)
     EXPECT_EQ(WriteOnceFile::Result::Written, file.Commit());
     EXPECT_EQ(content, copytest::Bytes(path));
     EXPECT_EQ(std::vector<std::string>{"file.bin"}, copytest::Listing(folder));
-    EXPECT_TRUE(WriteOnceFile(Utf16(path)).Exists());
+    EXPECT_TRUE(WriteOnceFile(W(path)).Exists());
 }
 
 // Two writers of the same file at once: the first to commit stays, the other finds it there.
 TEST_F(WriteOnceTest, TheFirstCommitStaysAndTheOtherFindsItThere)
 {
-    WriteOnceFile first(Utf16(path)), second(Utf16(path));
+    WriteOnceFile first(W(path)), second(W(path));
     ASSERT_TRUE(first.Open());
     ASSERT_TRUE(second.Open());
     EXPECT_NE(first.TemporaryPath(), second.TemporaryPath());
@@ -71,7 +71,7 @@ TEST_F(WriteOnceTest, TheFirstCommitStaysAndTheOtherFindsItThere)
 TEST_F(WriteOnceTest, AWriterGivenUpLeavesNothing)
 {
     {
-        WriteOnceFile file(Utf16(path));
+        WriteOnceFile file(W(path));
         ASSERT_TRUE(file.Open());
         ASSERT_TRUE(file.Write(BytesOf(std::string(200000, 'x'))));
         EXPECT_EQ(2u, copytest::Listing(base).size() + copytest::Listing(folder).size());  // the folder, the temporary
@@ -86,7 +86,7 @@ TEST_F(WriteOnceTest, WhereTheFileCannotGoNothingIsLeft)
     // A plain file where the folder goes.
     copytest::WriteBytes(folder, "in the way");
     {
-        WriteOnceFile file(Utf16(path));
+        WriteOnceFile file(W(path));
         EXPECT_FALSE(file.Open());
         EXPECT_EQ(WriteOnceFile::Result::Failed, file.Commit());
     }
@@ -96,7 +96,7 @@ TEST_F(WriteOnceTest, WhereTheFileCannotGoNothingIsLeft)
 
     // A folder two levels down: only the last one is made.
     {
-        WriteOnceFile file(Utf16(folder + "\\Not\\file.bin"));
+        WriteOnceFile file(W(folder + "\\Not\\file.bin"));
         EXPECT_FALSE(file.Open());
     }
     EXPECT_TRUE(copytest::Listing(base).empty());
@@ -105,7 +105,7 @@ TEST_F(WriteOnceTest, WhereTheFileCannotGoNothingIsLeft)
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA(path.c_str(), nullptr);
     {
-        WriteOnceFile file(Utf16(path));
+        WriteOnceFile file(W(path));
         EXPECT_FALSE(file.Exists());
         if (file.Open()) {
             file.Write(BytesOf("data"));

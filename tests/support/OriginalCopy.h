@@ -8,11 +8,13 @@
 #include <knownfolders.h>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 #include "support/ExpectedSettings.h"
 #include "support/RegistrySeam.h"
+#include "support/WideRegistry.h"
 
 namespace copytest {
 
@@ -26,7 +28,7 @@ inline std::string RoamingFolder()
 }
 inline std::string Folder() { return RoamingFolder() + "\\Quarvine Zelbrik"; }
 inline std::string Path() { return Folder() + "\\original-settings.reg"; }
-inline std::u16string Utf16(const std::string& utf8) { return Widen(utf8).str(); }
+using wreg::W;
 
 // Names in a folder (files and folders alike), sorted; empty when it is not there.
 inline std::vector<std::string> Listing(const std::string& folder)
@@ -124,66 +126,14 @@ inline std::string WorkFolder()
 
 // --- The registry, byte for byte ---
 
-inline std::string Hex(const BYTE* data, DWORD size)
-{
-    std::string s;
-    char b[4];
-    for (DWORD i = 0; i < size; ++i) {
-        std::snprintf(b, sizeof b, "%02x", data[i]);
-        s += b;
-    }
-    return s;
-}
-
-namespace detail {
-inline void Dump(HKEY key, const std::string& label, std::string& out)
-{
-    out += "[" + label + "]\n";
-    std::vector<wchar_t> name(16384);
-    std::vector<BYTE> data(1 << 20);
-    std::vector<std::string> values;
-    for (DWORD i = 0;; ++i) {
-        DWORD nameLength = DWORD(name.size()), size = DWORD(data.size()), type = 0;
-        if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-            break;
-        values.push_back("  \"" + Narrow(name.data(), int(nameLength)) + "\" " + std::to_string(nameLength) +
-                         " chars, type " + std::to_string(type) + ", " + std::to_string(size) + " bytes: " +
-                         Hex(data.data(), size) + "\n");
-    }
-    std::sort(values.begin(), values.end());
-    for (const std::string& v : values) out += v;
-    std::vector<std::pair<std::string, std::vector<wchar_t>>> subkeys;
-    for (DWORD i = 0;; ++i) {
-        DWORD length = DWORD(name.size());
-        if (RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        subkeys.emplace_back(Narrow(name.data(), int(length)),
-                             std::vector<wchar_t>(name.begin(), name.begin() + length + 1));
-        subkeys.back().second[length] = 0;
-    }
-    std::sort(subkeys.begin(), subkeys.end());
-    for (auto& [utf8, wide] : subkeys) {
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, wide.data(), REG_OPTION_OPEN_LINK, KEY_READ, &child) != ERROR_SUCCESS) {
-            out += "[" + label + "\\" + utf8 + "] cannot be opened\n";
-            continue;
-        }
-        Dump(child, label + "\\" + utf8, out);
-        RegCloseKey(child);
-    }
-}
-}  // namespace detail
-
-// Every key, value, type and byte below root\path, in a comparable form (sorted, so it does not
-// depend on enumeration order); "absent" when the key is not there. Keys are opened as
-// themselves: a link shows its SymbolicLinkValue, never its target.
+// Every key, value, type and byte below root\path, in one comparable text; "absent" when the key
+// is not there. Keys are read as themselves: a link shows its SymbolicLinkValue, never its target.
 inline std::string Snapshot(HKEY root, const std::string& path)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, Widen(path).c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
-        return path + ": absent\n";
+    const std::map<std::string, std::string> keys = wreg::Snapshot(root, path);
+    if (keys.empty()) return path + ": absent\n";
     std::string out;
-    detail::Dump(key, path, out);
-    RegCloseKey(key);
+    for (const auto& [key, values] : keys) out += "[" + key + "]\n" + values;
     return out;
 }
 
@@ -215,20 +165,9 @@ inline void ApplyEveryTweak()
         if (IsTweak(p)) p.run();
 }
 
-inline void Write(HKEY parent, const std::u16string& name, DWORD type, const void* data, DWORD size)
+inline void Write(HKEY key, const std::u16string& name, DWORD type, const void* data, DWORD size)
 {
-    const LSTATUS rc = RegSetValueExW(parent, reinterpret_cast<const wchar_t*>(name.c_str()), 0, type,
-                                      static_cast<const BYTE*>(data), size);
-    if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot write a value: " + std::to_string(int(rc)));
-}
-
-inline HKEY Create(HKEY parent, const std::u16string& name)
-{
-    HKEY h = nullptr;
-    if (RegCreateKeyExW(parent, reinterpret_cast<const wchar_t*>(name.c_str()), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &h, nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error("cannot create a key");
-    return h;
+    wreg::SetValue(key, name, type, data, size);
 }
 
 // Values whose data regedit's own export would not give back: it writes them as strings or
@@ -312,39 +251,21 @@ inline void PlantOddSubkeys(HKEY key)
     const char16_t* names[] = {u"a]b[c", u"x] ;y", u" spaced ", u"[-x]", u"end]", u"日本語", u"＼SOFTWARE＼Victim", u"Ā",
                                u"Empty"};
     for (const char16_t* n : names) {
-        HKEY sub = Create(key, n);
-        const DWORD one = 1;
-        if (std::u16string(n) != u"Empty") Write(sub, u"v", REG_DWORD, &one, 4);
-        HKEY inner = Create(sub, u"inner ✓");
-        Write(inner, u"", REG_SZ, u"deeper", sizeof(u"deeper"));
-        RegCloseKey(inner);
-        RegCloseKey(sub);
+        wreg::Key sub = wreg::Create(key, n);
+        if (std::u16string(n) != u"Empty") wreg::SetDword(sub.get(), u"v", 1);
+        wreg::Key inner = wreg::Create(sub.get(), u"inner ✓");
+        wreg::SetString(inner.get(), u"", u"deeper");
     }
-}
-
-// A symbolic link key parent\name to an NT path ("\\Registry\\Machine\\Software\\X").
-inline void PlantLink(HKEY parent, const std::u16string& name, const std::u16string& target)
-{
-    HKEY h = nullptr;
-    if (RegCreateKeyExW(parent, reinterpret_cast<const wchar_t*>(name.c_str()), 0, nullptr, REG_OPTION_CREATE_LINK,
-                        KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &h, nullptr) != ERROR_SUCCESS)
-        throw std::runtime_error("cannot create a link");
-    Write(h, u"SymbolicLinkValue", REG_LINK, target.data(), DWORD(target.size() * 2));
-    RegCloseKey(h);
 }
 
 // A chain of keys `depth` levels below key.
 inline void PlantChain(HKEY key, int depth)
 {
-    HKEY level = Create(key, u"chain");
+    wreg::Key level = wreg::Create(key, u"chain");
     for (int d = 0; d < depth; ++d) {
-        const DWORD v = DWORD(d);
-        Write(level, u"level", REG_DWORD, &v, 4);
-        HKEY next = Create(level, d % 3 ? u"c" : u"ç");
-        RegCloseKey(level);
-        level = next;
+        wreg::SetDword(level.get(), u"level", DWORD(d));
+        level = wreg::Create(level.get(), d % 3 ? u"c" : u"ç");
     }
-    RegCloseKey(level);
 }
 
 // Originals that no run writes: other types, absent values in present keys, absent keys at
@@ -369,16 +290,13 @@ inline void PlantOddOriginals()
     regtest::WriteValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation",
                         {REG_DWORD, {2, 0, 0}});
 
-    HKEY nameSpace = Create(HKEY_LOCAL_MACHINE, Utf16(kNameSpace));
-    HKEY kept = Create(nameSpace, u"{Kept}");
-    RegCloseKey(kept);
-    HKEY guid = Create(nameSpace, Utf16(kGuid1));
-    PlantEveryType(guid);
-    PlantInexact(guid);
-    PlantOddSubkeys(guid);
-    PlantChain(guid, 40);
-    RegCloseKey(guid);
-    RegCloseKey(nameSpace);
+    wreg::Key nameSpace = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
+    wreg::Create(nameSpace.get(), u"{Kept}");
+    wreg::Key guid = wreg::Create(nameSpace.get(), W(kGuid1));
+    PlantEveryType(guid.get());
+    PlantInexact(guid.get());
+    PlantOddSubkeys(guid.get());
+    PlantChain(guid.get(), 40);
 }
 
 }  // namespace copytest
