@@ -32,7 +32,8 @@ public:
     {
         if (std::uncaught_exceptions() <= passing_) return;
         // Stopping only sets captions and flags and disarms the timer; none of that raises.
-        if (++run_.failedTicks_ >= kFailedTicksToStop) End(c_, "Status: Stopped.");
+        if (++run_.failedTicks_ >= kFailedTicksToStop)
+            End(c_, "Status: Stopped: some settings could not be written.");
     }
     FailedTickWatch(const FailedTickWatch&) = delete;
     FailedTickWatch& operator=(const FailedTickWatch&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 #include "platform/Exception.h"
 #include "platform/Forms.h"
+#include "platform/TextExtent.h"
 #include <commctrl.h>
 // Wine's uxtheme.h declares its functions without C linkage for C++.
 extern "C" {
@@ -252,7 +253,11 @@ void TWinControl::SetVisible(bool v)
 void TWinControl::SetEnabled(bool v)
 {
     enabled_ = v;
-    if (hwnd_) EnableWindow(hwnd_.get(), v);
+    if (!hwnd_) return;
+    // Disabled with the focus, the control would leave it to no window and the keys would go
+    // nowhere until the next click: the form takes the focus instead.
+    if (!v && parent_ && GetFocus() == hwnd_.get()) parent_->DefocusControls();
+    EnableWindow(hwnd_.get(), v);
 }
 
 void TWinControl::SetCaption(const std::string& utf8)
@@ -277,8 +282,9 @@ void TWinControl::Loaded()
     hwnd_.reset(CreateWindowExW(0, WindowClass(), Widen(caption_).c_str(), style, left_, top_, width_,
                                 height_, parent_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!hwnd_) throw EOutOfResources("Error creating window for '" + Name() + "'");
-    // The classic look, with no visual styles.
-    SetWindowTheme(hwnd_.get(), L"", L"");
+    // The classic look, with no visual styles: a name that matches no theme section. (Empty
+    // names are refused by Wine, which then keeps its default theme on the control.)
+    SetWindowTheme(hwnd_.get(), L" ", L" ");
     SendMessageW(hwnd_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
     HandleCreated();
 }
@@ -333,7 +339,20 @@ bool TShape::SetProperty(const LayoutProperty& p)
 
 // ---- TImage
 
-void TImage::Paint(HDC dc) const { picture_.Draw(dc, left_, top_); }
+void TImage::Paint(HDC dc) const
+{
+    if (picture_.Empty()) return;
+    const RECT at{left_, top_, left_ + MulDiv(picture_.Width(), scaleNum_, scaleDen_),
+                  top_ + MulDiv(picture_.Height(), scaleNum_, scaleDen_)};
+    picture_.StretchDraw(dc, at);
+}
+
+void TImage::ScaleBy(int num, int den)
+{
+    TGraphicControl::ScaleBy(num, den);
+    scaleNum_ = num;
+    scaleDen_ = den;
+}
 
 bool TImage::SetProperty(const LayoutProperty& p)
 {
@@ -360,14 +379,17 @@ bool TImage::SetProperty(const LayoutProperty& p)
 
 void TImage::Loaded()
 {
-    // The picture keeps its own pixels at any DPI; only its place is scaled.
     if (autoSize_ && !picture_.Empty()) {
-        width_ = picture_.Width();
-        height_ = picture_.Height();
+        width_ = MulDiv(picture_.Width(), scaleNum_, scaleDen_);
+        height_ = MulDiv(picture_.Height(), scaleNum_, scaleDen_);
     }
 }
 
 // ---- TLabel
+
+namespace {
+constexpr UINT kLabelTextFlags = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE;
+}
 
 void TLabel::Paint(HDC dc) const
 {
@@ -382,9 +404,8 @@ void TLabel::Paint(HDC dc) const
         SetBkMode(dc, TRANSPARENT);
     }
     WideText text = Widen(caption_);
-    // Not clipped: Wine's Tahoma Bold draws a few pixels wider than it measures.
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+    // Within the bounds, which hold all of the text's pixels (see AdjustBounds).
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kLabelTextFlags);
 }
 
 bool TLabel::SetProperty(const LayoutProperty& p)
@@ -399,29 +420,20 @@ void TLabel::Loaded() { AdjustBounds(); }
 
 void TLabel::SetCaption(const std::string& utf8)
 {
+    Invalidate();
     caption_ = utf8;
     AdjustBounds();
-    // The text may reach past its measured bounds (see Paint): repaint the whole form.
-    if (parent_ && parent_->Handle()) InvalidateRect(parent_->Handle(), nullptr, FALSE);
+    Invalidate();
 }
 
+// The bounds are the rectangle the text is drawn in, pixels and all, so that the label reacts to
+// the mouse (click, cursor) exactly where it shows.
 void TLabel::AdjustBounds()
 {
     if (!autoSize_) return;
-    WindowDc screen(nullptr);
-    SelectGuard sf(screen.get(), font_.Handle());
-    WideText text = Widen(caption_);
-    RECT r{0, 0, 0, 0};
-    if (text.empty()) {
-        TEXTMETRICW tm{};
-        GetTextMetricsW(screen.get(), &tm);
-        r.bottom = tm.tmHeight;
-    } else {
-        DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
-                  DT_CALCRECT | DT_LEFT | DT_NOPREFIX | DT_SINGLELINE);
-    }
-    width_ = r.right - r.left;
-    height_ = r.bottom - r.top;
+    const SIZE drawn = DrawnTextSize(font_.Handle(), Widen(caption_), kLabelTextFlags);
+    width_ = drawn.cx;
+    height_ = drawn.cy;
 }
 
 // ---- TButton
@@ -479,6 +491,11 @@ const wchar_t* TProgressBar::WindowClass() const { return PROGRESS_CLASSW; }
 
 void TProgressBar::HandleCreated()
 {
+    // The classic bar's sunken edge. When the bar was themed at its creation, Wine gives the edge
+    // back once the theme is taken off, but does not make room for it.
+    SetWindowLongW(hwnd_.get(), GWL_EXSTYLE, GetWindowLongW(hwnd_.get(), GWL_EXSTYLE) | WS_EX_STATICEDGE);
+    SetWindowPos(hwnd_.get(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(hwnd_.get(), PBM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
     SendMessageW(hwnd_.get(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);
 }

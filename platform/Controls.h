@@ -208,11 +208,14 @@ private:
     TColor brushColor_ = clWhite;
 };
 
+// A picture at its place. At another DPI than the layout's the picture is drawn at its scaled
+// size, smoothly stretched, so that what it shows stays where the layout has it.
 class TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     void Paint(HDC dc) const override;
     bool SetProperty(const LayoutProperty& p) override;
+    void ScaleBy(int num, int den) override;
     void Loaded() override;
     TPicture& Picture() { return picture_; }
     bool AutoSize() const { return autoSize_; }
@@ -220,6 +223,7 @@ public:
 private:
     TPicture picture_;
     bool autoSize_ = false;
+    int scaleNum_ = 1, scaleDen_ = 1;
 };
 
 // A transparent text that sizes itself to its caption.

@@ -168,8 +168,7 @@ void TForm::LoadLayoutText(const std::string& text, const std::string& className
         font_.SetHeight(MulDiv(font_.Height(), scaleNum_, scaleDen_));
         for (TControl* c : controls_) c->ScaleBy(scaleNum_, scaleDen_);
     }
-    for (TControl* c : controls_)
-        if (c->Align() == alClient) c->SetBounds(0, 0, clientWidth_, clientHeight_);
+    AlignControls(clientWidth_, clientHeight_);
 
     CreateWindowHandle();
     for (TComponent* c : Components()) c->Loaded();
@@ -180,6 +179,14 @@ void TForm::LoadLayoutText(const std::string& text, const std::string& className
         SetWindowPos(w->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = w->Handle();
     }
+}
+
+void TForm::AlignControls(int width, int height)
+{
+    clientWidth_ = width;
+    clientHeight_ = height;
+    for (TControl* c : controls_)
+        if (c->Align() == alClient) c->SetBounds(0, 0, width, height);
 }
 
 void TForm::CreateWindowHandle()
@@ -241,6 +248,9 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SIZE:
+        if (wp != SIZE_MINIMIZED) AlignControls(LOWORD(lp), HIWORD(lp));
+        break;
     case WM_LBUTTONDOWN: {
         POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
         pressed_ = GraphicControlAt(pt);
@@ -287,7 +297,8 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_SETFOCUS:
-        FocusFirst();
+        // Back to the control that had it; when none has (it was disabled), the form keeps it.
+        if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
         return 0;
     case WM_CLOSE:
         Application.Guard([this] { Close(); });
@@ -353,13 +364,27 @@ void TForm::FocusFirst()
         activeControl_->SetFocus();
         return;
     }
-    for (TWinControl* w : TabList()) {
-        if (w->CanFocus()) {
-            activeControl_ = w;
-            w->SetFocus();
-            return;
+    // The first activation starts at the first control in tab order; later, when the control
+    // that had the focus cannot take it back, the form keeps it and Tab goes on from the start.
+    if (!focusStarted_) {
+        focusStarted_ = true;
+        for (TWinControl* w : TabList()) {
+            if (w->CanFocus()) {
+                activeControl_ = w;
+                w->SetFocus();
+                return;
+            }
         }
     }
+    activeControl_ = nullptr;
+    ::SetFocus(hwnd_.get());
+}
+
+void TForm::DefocusControls()
+{
+    // The control had the focus, so whichever was remembered as active is out of date too.
+    activeControl_ = nullptr;
+    if (hwnd_) ::SetFocus(hwnd_.get());
 }
 
 void TForm::SelectNext(bool forward)
@@ -427,6 +452,9 @@ int TForm::ShowModal()
     if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
     if (GetCapture()) ReleaseCapture();
     HWND previous = GetActiveWindow();
+    // Owned by the window it is opened from, the window manager keeps it above that one whatever
+    // the user clicks; still owned, it has no taskbar button of its own.
+    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application.ModalOwner()));
     std::vector<HWND> disabled = Application.DisableTaskWindows(hwnd_.get());
     modal_ = true;
     modalResult_ = mrNone;
@@ -457,7 +485,11 @@ void TForm::Close()
     else Hide();
 }
 
-void TForm::Release() { PostMessageW(hwnd_.get(), WM_QZ_RELEASE, 0, 0); }
+void TForm::Release()
+{
+    releasing_ = true;
+    PostMessageW(hwnd_.get(), WM_QZ_RELEASE, 0, 0);
+}
 
 // ---- TApplication
 
@@ -647,7 +679,27 @@ void TApplication::Restore()
         if (TForm* f = FormFromHandle(h)) f->Show();
         else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
     }
-    if (mainForm_ && mainForm_->Visible()) SetActiveWindow(mainForm_->Handle());
+    // A dialog open when the application was minimized takes the input again, not the main form.
+    if (TForm* top = TopForm()) SetActiveWindow(top->Handle());
+}
+
+TForm* TApplication::TopForm() const
+{
+    const auto& all = Components();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* f = dynamic_cast<TForm*>(*it);
+        if (f && !f->Releasing() && f->Visible() && IsWindowEnabled(f->Handle())) return f;
+    }
+    return nullptr;
+}
+
+HWND TApplication::ModalOwner() const
+{
+    HWND active = GetActiveWindow();
+    TForm* form = FormFromHandle(active);
+    if (active && IsWindowVisible(active) && !(form && form->Releasing())) return active;
+    if (TForm* top = TopForm()) return top->Handle();
+    return hwnd_.get();
 }
 
 void TApplication::FormDestroyed(TForm* f)
@@ -693,6 +745,8 @@ namespace {
 void ApplicationMessageBox(const std::string& text, UINT flags)
 {
     HWND previous = GetActiveWindow();
+    // Owned by the window it is shown over, so that it stays above it (see TForm::ShowModal).
+    HWND owner = Application.ModalOwner();
     std::vector<HWND> disabled = Application.DisableTaskWindows(nullptr);
     struct Restore {
         std::vector<HWND>& disabled;
@@ -703,7 +757,8 @@ void ApplicationMessageBox(const std::string& text, UINT flags)
             if (previous && IsWindow(previous)) SetActiveWindow(previous);
         }
     } restore{disabled, previous};
-    MessageBoxW(Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(), flags);
+    MessageBoxW(owner ? owner : Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(),
+                flags);
 }
 
 }

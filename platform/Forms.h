@@ -45,7 +45,8 @@ public:
     bool Visible() const;
     void Show();
     void Hide();
-    // Shows the form modally: the application's other windows are disabled until it closes.
+    // Shows the form modally, owned by the window it is opened from (TApplication::ModalOwner):
+    // the application's other windows are disabled until it closes.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int r) { modalResult_ = r; }
@@ -54,12 +55,16 @@ public:
     void Close();
     // Asks the message loop to destroy the form once the current message is handled.
     void Release();
+    bool Releasing() const { return releasing_; }
 
     TWinControl* ActiveControl() const { return activeControl_; }
     // Windowed controls that take focus, in tab order.
     std::vector<TWinControl*> TabList() const;
     // Moves the focus to the next (or previous) control in tab order.
     void SelectNext(bool forward);
+    // Takes the focus from a control that is losing it (disabled): the form keeps the keyboard,
+    // and Tab goes on from the start of the tab order.
+    void DefocusControls();
     // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
     bool DialogKey(HWND target, WPARAM vk);
 
@@ -95,6 +100,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Message(UINT msg, WPARAM wp, LPARAM lp);
     void CreateWindowHandle();
+    // The client size is now this: controls aligned to the client area follow it.
+    void AlignControls(int width, int height);
     void Paint();
     void PlaceOnDesktop();
     void FocusFirst();
@@ -114,11 +121,14 @@ private:
     TGraphicControl* pressed_ = nullptr;
     bool modal_ = false;
     bool placed_ = false;
+    bool releasing_ = false;
+    bool focusStarted_ = false;
     int modalResult_ = mrNone;
 };
 
 // The application object: the hidden window that carries the title and the taskbar button and owns
-// every form, the message loop, and the default error box.
+// the main form (a dialog is owned by the window it is opened from), the message loop, and the
+// default error box. Every form is its component.
 class TApplication : public TComponent {
 public:
     TApplication();
@@ -187,6 +197,12 @@ public:
     static std::string ErrorBoxText(const std::string& message);
     bool ErrorBoxOpen() const { return errorBoxOpen_; }
 
+    // The window that a dialog or message box opened now is owned by, so that the window manager
+    // keeps it above the window it was opened from: the active window; when no window of ours is
+    // active (another program is), the newest visible form that takes input; else the
+    // application window. Never a form about to be destroyed, which would take the box with it.
+    HWND ModalOwner() const;
+
     // Disables the application's enabled top-level windows except `except`; returns them.
     std::vector<HWND> DisableTaskWindows(HWND except);
     static void EnableTaskWindows(const std::vector<HWND>& windows);
@@ -199,6 +215,9 @@ private:
     void ProcessOne(MSG& msg);
     friend class TForm;
     void FormDestroyed(TForm* f);
+    // The newest visible form that takes input (a modal dialog rather than the main form) and is
+    // not being released.
+    TForm* TopForm() const;
 
     UniqueWindow hwnd_;
     std::string title_;
@@ -228,7 +247,7 @@ extern TApplication Application;
 extern TScreen Screen;
 
 // The plain message box: the application title as caption, no icon, one OK button that Enter
-// and Escape press. Returns when it is closed.
+// and Escape press, owned by the window it is shown over. Returns when it is closed.
 void ShowMessage(const std::string& utf8);
 
 // Makes sure "Tahoma" draws as Tahoma: registers Wine's copy for this process when the system

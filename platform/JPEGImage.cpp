@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/JpegDecode.h"
+#include "platform/Resample.h"
 
 #include <cstring>
 
@@ -95,6 +96,8 @@ void TJPEGImage::Decode()
     UniquePalette palette = paletted ? MakePalette(img.palette) : UniquePalette{};
     bitmap_ = std::move(bitmap);
     palette_ = std::move(palette);
+    scaled_.reset();
+    scaledSize_ = SIZE{0, 0};
     width_ = img.width;
     height_ = img.height;
 }
@@ -115,6 +118,39 @@ void TJPEGImage::Draw(HDC dc, int x, int y) const
         }
     }
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+}
+
+void TJPEGImage::StretchDraw(HDC dc, const RECT& r) const
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (!bitmap_ || w <= 0 || h <= 0) return;
+    if (palette_) {
+        TGraphic::StretchDraw(dc, r);
+        return;
+    }
+    if (!scaled_ || scaledSize_.cx != w || scaledSize_.cy != h) {
+        DIBSECTION own{};
+        if (GetObjectW(bitmap_.get(), sizeof(own), &own) != sizeof(own) || !own.dsBm.bmBits) return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        UniqueBitmap scaled(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!scaled || !bits) return;
+        GdiFlush();
+        ResampleBgr24({static_cast<const std::uint8_t*>(own.dsBm.bmBits), width_, height_, own.dsBm.bmWidthBytes},
+                      static_cast<std::uint8_t*>(bits), w, h, (w * 3 + 3) & ~3);
+        scaled_ = std::move(scaled);
+        scaledSize_ = SIZE{w, h};
+    }
+    UniqueMemoryDc source(CreateCompatibleDC(dc));
+    if (!source) return;
+    SelectGuard select(source.get(), scaled_.get());
+    BitBlt(dc, r.left, r.top, w, h, source.get(), 0, 0, SRCCOPY);
 }
 
 TJPEGPixelFormat PixelFormatForScreenDepth(int bitsPerPixel)

@@ -27,6 +27,9 @@ public:
     int Height() const override { return height_; }
     // Selects and realizes the palette (8-bit pictures) into dc, then copies the pixels.
     void Draw(HDC dc, int x, int y) const override;
+    // True colour: resampled by area averaging into a bitmap of that size, made on the first
+    // drawing at a size and kept for the next ones. 8-bit pictures are stretched by the platform.
+    void StretchDraw(HDC dc, const RECT& r) const override;
     HPALETTE Palette() const override { return palette_.get(); }
     // The decoded pixels: a top-down DIB section of 24 or 8 bits per pixel.
     HBITMAP Bitmap() const { return bitmap_.get(); }
@@ -40,6 +43,8 @@ private:
     int height_ = 0;
     UniqueBitmap bitmap_;
     UniquePalette palette_;
+    mutable UniqueBitmap scaled_;  // the picture at scaledSize_, for StretchDraw
+    mutable SIZE scaledSize_{0, 0};
 };
 
 // The decoding format for a screen of this many bits per pixel.

@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include "platform/Exception.h"
+#include "platform/Handles.h"
 
 #include <map>
 
@@ -74,4 +75,20 @@ void TPicture::LoadFromStream(const std::uint8_t* data, std::size_t size)
     std::unique_ptr<TGraphic> graphic = it->second.factory();
     graphic->LoadFromBytes(data + pos, count);
     graphic_ = std::move(graphic);
+}
+
+void TGraphic::StretchDraw(HDC dc, const RECT& r) const
+{
+    // Drawn once at its own size, then stretched with the platform's smoothing.
+    UniqueMemoryDc mem(CreateCompatibleDC(dc));
+    UniqueBitmap own(CreateCompatibleBitmap(dc, Width(), Height()));
+    if (!mem || !own) return;
+    SelectGuard select(mem.get(), own.get());
+    Draw(mem.get(), 0, 0);
+    const int oldMode = SetStretchBltMode(dc, HALFTONE);
+    POINT oldOrigin;
+    SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+    StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, Width(), Height(), SRCCOPY);
+    SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+    SetStretchBltMode(dc, oldMode);
 }

@@ -19,6 +19,8 @@ public:
     virtual int Height() const = 0;
     // Draws at (x, y) in device units, at the picture's own size.
     virtual void Draw(HDC dc, int x, int y) const = 0;
+    // Draws stretched to fill `r`, smoothly (a picture scaled with the layout at another DPI).
+    virtual void StretchDraw(HDC dc, const RECT& r) const;
     // The palette the picture was decoded to, or null for true colour. Whoever copies a drawing
     // of the picture to a palette display selects and realizes it there as well.
     virtual HPALETTE Palette() const { return nullptr; }
@@ -47,6 +49,13 @@ public:
     void Draw(HDC dc, int x, int y) const
     {
         if (graphic_) graphic_->Draw(dc, x, y);
+    }
+    // At its own size when `r` is that size, else stretched smoothly to fill it.
+    void StretchDraw(HDC dc, const RECT& r) const
+    {
+        if (!graphic_) return;
+        if (r.right - r.left == Width() && r.bottom - r.top == Height()) graphic_->Draw(dc, r.left, r.top);
+        else graphic_->StretchDraw(dc, r);
     }
     HPALETTE Palette() const { return graphic_ ? graphic_->Palette() : nullptr; }
 

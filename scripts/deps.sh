@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(wine wine64 wine64-tools libwine-dev fonts-wine cmake make g++ libjpeg62-turbo-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils)
+  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

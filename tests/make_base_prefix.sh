@@ -1,15 +1,26 @@
 #!/bin/bash
-# Makes the base Wine prefix that every test copies: classic colours, no theme, Wine's Tahoma
-# installed, 96 dpi. Made once per build directory and kept while this script is unchanged.
+# Makes a base Wine prefix that tests copy. Made once per build directory and kept while this
+# script is unchanged.
+# usage: make_base_prefix.sh <dir> [variant]
+#   (none)        classic colours, no theme, Wine's Tahoma installed, 96 dpi: for the pixel tests
+#   plain         as plain `wineboot` makes it, the way users have it: Wine's "Light" theme on
+#   plain-120dpi  the same at 120 dpi
+#   plain-144dpi  the same at 144 dpi
 set -euo pipefail
 base=$1
-here=$(cd "$(dirname "$0")" && pwd)
+variant=${2:-}
 stamp="$base.stamp"
-sum=$(sha1sum "$0" | cut -d' ' -f1)
+sum="$(sha1sum "$0" | cut -d' ' -f1) $variant"
 if [ -d "$base" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
   echo "base prefix up to date: $base"
   exit 0
 fi
+case $variant in
+  ''|plain) dpi=96 ;;
+  plain-120dpi) dpi=120 ;;
+  plain-144dpi) dpi=144 ;;
+  *) echo "unknown prefix variant: $variant"; exit 1 ;;
+esac
 rm -rf "$base" "$base.work" "$stamp"
 work="$base.work"
 mkdir -p "$work/home" "$work/tmp"
@@ -19,30 +30,35 @@ export WINEARCH=win64
 unset DISPLAY
 wineboot >/dev/null 2>&1 || true
 wineserver -w
-# Wine's Tahoma: Debian's Wine does not look in fonts-wine's folder by itself.
-fonts="$base/drive_c/windows/Fonts"
-mkdir -p "$fonts"
-cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
-# The classic colour scheme, without the theme.
-tc='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager\Control Panel\Colors'
-wine regedit /E "$work/colors.reg" "$tc" >/dev/null 2>&1
-iconv -f UTF-16LE -t UTF-8 "$work/colors.reg" | tr -d '\r' | grep '^"' > "$work/classic.reg"
-{
-  echo 'REGEDIT4'
-  echo
-  echo '[HKEY_CURRENT_USER\Control Panel\Colors]'
-  cat "$work/classic.reg"
-  echo
-  echo '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]'
-  echo '"ThemeActive"="0"'
-  echo
-  echo '[HKEY_CURRENT_USER\Control Panel\Desktop]'
-  echo '"LogPixels"=dword:00000060'
-  echo
-  echo '[HKEY_CURRENT_USER\Software\Wine\WineBrowser]'
-  echo '"Browsers"=""'
-} > "$work/base.reg"
-wine regedit /s "$work/base.reg" >/dev/null 2>&1
+
+if [ -z "$variant" ]; then
+  # Wine's Tahoma: Debian's Wine does not look in fonts-wine's folder by itself.
+  fonts="$base/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
+  # The classic colour scheme, without the theme.
+  tc='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager\Control Panel\Colors'
+  wine regedit /E "$work/colors.reg" "$tc" >/dev/null 2>&1
+  iconv -f UTF-16LE -t UTF-8 "$work/colors.reg" | tr -d '\r' | grep '^"' > "$work/classic.reg"
+  {
+    echo 'REGEDIT4'
+    echo
+    echo '[HKEY_CURRENT_USER\Control Panel\Colors]'
+    cat "$work/classic.reg"
+    echo
+    echo '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]'
+    echo '"ThemeActive"="0"'
+    echo
+    echo '[HKEY_CURRENT_USER\Control Panel\Desktop]'
+    echo '"LogPixels"=dword:00000060'
+    echo
+    echo '[HKEY_CURRENT_USER\Software\Wine\WineBrowser]'
+    echo '"Browsers"=""'
+  } > "$work/base.reg"
+  wine regedit /s "$work/base.reg" >/dev/null 2>&1
+elif [ "$dpi" != 96 ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+fi
 wineserver -w
 wineserver -k 2>/dev/null || true
 rm -rf "$work"

@@ -1,9 +1,17 @@
 #!/bin/bash
-# Runs one test program in a throwaway copy of the base prefix, on a display of its own,
-# so tests never touch ~/.wine and can run side by side.
+# Runs one test program in a throwaway copy of a base prefix, on a display of its own managed by
+# openbox, so tests never touch ~/.wine, can run side by side and see windows as on a desktop.
+# Set per test (tests/CMakeLists.txt):
+#   QZ_PREFIX=<variant>   copy <base>-<variant> (see tests/make_base_prefix.sh) instead of <base>
+#   QZ_NO_WM=1            no window manager on the display
+#   QZ_NO_DISPLAY=1       no display at all
 set -u
 base=$1; exe=$2; shift 2
+[ -n "${QZ_PREFIX:-}" ] && base="$base-$QZ_PREFIX"
 build=${QZ_BUILD_DIR:-$(dirname "$exe")}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/display.sh"
+[ -d "$base/drive_c" ] || { echo "no base prefix at $base"; exit 1; }
 mkdir -p "$build/testrun"
 work=$(mktemp -d "$build/testrun/$(basename "$exe" .exe).XXXXXX")
 cp -a "$base" "$work/prefix"
@@ -12,19 +20,18 @@ export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp" WINEDEBUG=
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export QZ_TEST_WORK="$work"
 
-xpid=
 if [ -z "${QZ_NO_DISPLAY:-}" ]; then
-  coproc XV { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-  xpid=$XV_PID
-  read -r -t 20 dnum <&"${XV[0]}" || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$dnum"
+  qz_display_start "$work/openbox.log" || { qz_display_stop; exit 1; }
 else
   unset DISPLAY
 fi
 wineserver -p
+
+# The test program.
 "$exe" "$@"
 rc=$?
+
 wineserver -k 2>/dev/null
-[ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+qz_display_stop
 if [ $rc -eq 0 ]; then rm -rf "$work"; else echo "kept: $work"; fi
 exit $rc

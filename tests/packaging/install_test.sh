@@ -5,6 +5,7 @@
 # usage: install_test.sh <build dir> <source dir> <base prefix>
 set -u
 build=$1; src=$2; base=$3
+. "$(dirname "$0")/../display.sh"
 [ -d "$base/drive_c" ] || { echo "FAIL: no base prefix at $base"; exit 1; }
 mkdir -p "$build/testrun"
 work=$(cd "$(mktemp -d "$build/testrun/install.XXXXXX")" && pwd -P)
@@ -12,11 +13,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 app_pid=''
-xpid=''
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  qz_display_stop
 }
 trap cleanup EXIT
 
@@ -118,10 +118,7 @@ cp -a "$base" "$work/prefix"
 mkdir -p "$work/home" "$work/tmp"
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
 unset WINEDEBUG WINEDLLOVERRIDES WINEDLLPATH WINELOADER
-coproc XV { Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-xpid=$XV_PID
-read -r -t 20 dnum <&"${XV[0]}" || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$dnum"
+qz_display_start "$work/openbox.log" || { echo "FAIL: no test display"; exit 1; }
 wineserver -p
 PATH="$root/bin:$PATH" quarvine-zelbrik >"$work/run.log" 2>&1 &
 app_pid=$!

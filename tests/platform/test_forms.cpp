@@ -280,6 +280,37 @@ TEST_F(Forms, ShowModalDisablesTheOtherWindowsUntilClosedAndReleaseDestroysLater
     EXPECT_TRUE(mainDestroyed);
 }
 
+// A control that a handler disables while it has the focus leaves the focus with its form, not
+// with no window: the keys still reach the form, and Tab starts again from the first control.
+TEST_F(Forms, ADisabledFocusedControlLeavesTheFocusWithItsForm)
+{
+    TTestForm form(Application, kDialog);
+    form.Show();
+    ui::Pump(200);
+    ASSERT_EQ(form.Button1->Handle(), GetFocus());
+    form.Button1->SetEnabled(false);
+    EXPECT_EQ(form.Handle(), GetFocus());
+    EXPECT_EQ(nullptr, form.ActiveControl());
+    ui::PressKey(VK_TAB);  // nothing else to go to
+    EXPECT_EQ(form.Handle(), GetFocus());
+    form.Button1->SetEnabled(true);
+    EXPECT_EQ(form.Handle(), GetFocus()) << "enabling again does not take the focus";
+    ui::PressKey(VK_TAB);
+    EXPECT_EQ(form.Button1->Handle(), GetFocus());
+    ui::PressKey(VK_SPACE);
+    ui::PressKey(VK_RETURN);
+    EXPECT_EQ(2, form.clicks);
+    // Disabled while another window is active, the form gets the focus back when it is active again.
+    form.Button1->SetEnabled(false);
+    {
+        ui::BoxCloser closer(VK_RETURN, 150);
+        ShowMessage("meanwhile");
+    }
+    ui::Pump(100);
+    EXPECT_EQ(form.Handle(), GetActiveWindow());
+    EXPECT_EQ(form.Handle(), GetFocus());
+}
+
 TEST_F(Forms, EnterAndSpacePressTheFocusedButton)
 {
     TTestForm form(Application, kDialog);

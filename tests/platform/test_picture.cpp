@@ -2,10 +2,12 @@
 #include "platform/Exception.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
+#include "platform/Resample.h"
 #include "support/Pictures.h"
 #include "support/gtest.h"
 
 #include <random>
+#include <vector>
 
 using testpics::Bytes;
 using testpics::MakeStream;
@@ -260,3 +262,66 @@ INSTANTIATE_TEST_SUITE_P(Formats, JpegDamage, ::testing::Values(pf24bit, pf8bit)
                          [](const ::testing::TestParamInfo<TJPEGPixelFormat>& info) {
                              return std::string(info.param == pf8bit ? "Palette8" : "Colour24");
                          });
+
+// The smooth scaling of pictures: every target pixel is the mean of the source area it covers.
+namespace {
+
+struct Image {
+    int width, height, stride;
+    std::vector<std::uint8_t> bytes;
+    Image(int w, int h, int padding = 0) : width(w), height(h), stride(w * 3 + padding), bytes(stride * h, 0xEE) {}
+    void Set(int x, int y, int b, int g, int r)
+    {
+        std::uint8_t* p = &bytes[y * stride + x * 3];
+        p[0] = static_cast<std::uint8_t>(b), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(r);
+    }
+    std::vector<int> Row(int y) const  // b, g, r of every pixel
+    {
+        return std::vector<int>(bytes.begin() + y * stride, bytes.begin() + y * stride + width * 3);
+    }
+};
+
+Image Resampled(const Image& from, int w, int h)
+{
+    Image to(w, h, 1);
+    ResampleBgr24({from.bytes.data(), from.width, from.height, from.stride}, to.bytes.data(), w, h, to.stride);
+    return to;
+}
+
+}  // namespace
+
+TEST(Resample, EnlargingByAFractionBlendsTheCoveredPixels)
+{
+    Image two(2, 1, 2);  // padding bytes that must not be read
+    two.Set(0, 0, 0, 0, 0);
+    two.Set(1, 0, 200, 200, 200);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 100, 100, 100, 200, 200, 200}), Resampled(two, 3, 1).Row(0));
+    // Each channel on its own.
+    Image one(1, 1);
+    one.Set(0, 0, 10, 20, 30);
+    const Image grown = Resampled(one, 3, 2);
+    for (int y = 0; y < 2; ++y) EXPECT_EQ((std::vector<int>{10, 20, 30, 10, 20, 30, 10, 20, 30}), grown.Row(y));
+}
+
+TEST(Resample, ReducingAveragesAndWholeFactorsRepeatExactly)
+{
+    Image three(3, 1);
+    three.Set(0, 0, 0, 0, 0);
+    three.Set(1, 0, 90, 90, 90);
+    three.Set(2, 0, 180, 180, 180);
+    // [0, 1.5) and [1.5, 3): (0 + 90 / 2) / 1.5 and (90 / 2 + 180) / 1.5.
+    EXPECT_EQ((std::vector<int>{30, 30, 30, 150, 150, 150}), Resampled(three, 2, 1).Row(0));
+
+    Image square(2, 2);
+    square.Set(0, 0, 1, 2, 3);
+    square.Set(1, 0, 4, 5, 6);
+    square.Set(0, 1, 7, 8, 9);
+    square.Set(1, 1, 10, 11, 12);
+    const Image doubled = Resampled(square, 4, 4);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}), doubled.Row(0));
+    EXPECT_EQ(doubled.Row(0), doubled.Row(1));
+    EXPECT_EQ((std::vector<int>{7, 8, 9, 7, 8, 9, 10, 11, 12, 10, 11, 12}), doubled.Row(3));
+    const Image same = Resampled(square, 2, 2);
+    EXPECT_EQ(square.Row(0), same.Row(0));
+    EXPECT_EQ(square.Row(1), same.Row(1));
+}

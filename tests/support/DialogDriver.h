@@ -3,6 +3,8 @@
 #include "support/UiDriver.h"
 #include "platform/Forms.h"
 #include "ui/ModalDialog.h"
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <typeinfo>
@@ -50,14 +52,33 @@ inline const char* ClassName(TComponent* c)
     return typeid(*c).name();
 }
 
-inline int TextWidth(const TControl& c)
+// How wide a control's caption shows: its advance, or as far as its pixels go when they reach
+// further (drawn here with TextOutW into a bitmap of its own).
+inline int DrawnTextWidth(const TControl& c)
 {
-    WindowDc dc(nullptr);
+    WindowDc screen(nullptr);
+    UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
     SelectGuard g(dc.get(), c.Font().Handle());
     WideText t = Widen(c.Caption());
     SIZE sz{};
     GetTextExtentPoint32W(dc.get(), t.c_str(), static_cast<int>(t.size()), &sz);
-    return sz.cx;
+    const int w = sz.cx + 60, h = sz.cy + 20;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    UniqueBitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    SelectGuard gb(dc.get(), bmp.get());
+    RECT all{0, 0, w, h};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc.get(), TRANSPARENT);
+    TextOutW(dc.get(), 0, 0, t.c_str(), static_cast<int>(t.size()));
+    GdiFlush();
+    int right = sz.cx;
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((p[y * w + x] & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x + 1);
+    return right;
 }
 
 // One component of a layout table, in creation order.
@@ -73,9 +94,9 @@ struct LayoutRow {
     int tabOrder;  // -1: not a tab stop
 };
 
-// Checks the form's components, in order, against the table. Labels size themselves to their
-// text, so their width is the measured one, within `labelSlack` of the table's (Wine's Tahoma
-// measures a few pixels off Windows').
+// Checks the form's components, in order, against the table. Labels size themselves to the
+// rectangle their text shows in, so their width is that, within `labelSlack` of the table's
+// (Wine's Tahoma draws a few pixels off Windows').
 inline void ExpectLayout(TForm& form, std::span<const LayoutRow> rows, int labelSlack = 6)
 {
     const auto& comps = form.Components();
@@ -93,7 +114,7 @@ inline void ExpectLayout(TForm& form, std::span<const LayoutRow> rows, int label
         EXPECT_EQ(row.height, ctl->Height());
         EXPECT_EQ(row.cursor, ctl->Cursor());
         if (auto* label = dynamic_cast<TLabel*>(ctl)) {
-            EXPECT_EQ(TextWidth(*ctl), ctl->Width());
+            EXPECT_EQ(DrawnTextWidth(*ctl), ctl->Width());
             EXPECT_NEAR(row.width, ctl->Width(), labelSlack);
             EXPECT_TRUE(label->Transparent());
         } else {
@@ -130,9 +151,10 @@ inline void ExpectLayout(TForm& form, std::span<const LayoutRow> rows, int label
     }
 }
 
-// The settings every dialog window shares: borderless, no caption, owned by the application's
-// window (so no taskbar button of its own), of the given client size, centred on the desktop.
-inline void ExpectDialogWindow(TForm& form, const char* name, int width, int height)
+// The settings every dialog window shares: borderless, no caption, owned by `owner`, the window
+// it was opened from (so the window manager keeps it above that one, and it has no taskbar button
+// of its own), of the given client size, centred on the desktop.
+inline void ExpectDialogWindow(TForm& form, const char* name, int width, int height, HWND owner)
 {
     EXPECT_EQ(name, form.Name());
     EXPECT_EQ("", form.Caption());
@@ -144,7 +166,7 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     HWND h = form.Handle();
     EXPECT_EQ(0, GetWindowLongW(h, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX));
     EXPECT_EQ(0, GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_EQ(Application.Handle(), GetWindow(h, GW_OWNER));
+    EXPECT_EQ(owner, GetWindow(h, GW_OWNER));
     wchar_t text[8];
     EXPECT_EQ(0, GetWindowTextW(h, text, 8));
     RECT r;
@@ -156,6 +178,51 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     EXPECT_EQ(height, r.bottom - r.top);
     EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2), r.left);
     EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2), r.top);
+}
+
+// Where a label's text shows in a capture of its form: the box around the pixels of its colour in
+// its rows, from a little left of it to well past its right edge. Empty when none.
+inline RECT InkOf(const ui::Capture& cap, const TLabel& label)
+{
+    const COLORREF ink = ColorToRGB(label.Font().Color());
+    const RECT b = label.BoundsRect();
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = std::max(0, b.left - 4); x < std::min(cap.Width(), b.right + 12); ++x)
+            if (cap.Pixel(x, y) == ink) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box.left == INT_MAX ? RECT{0, 0, 0, 0} : box;
+}
+
+// Every label with a text reacts to the mouse exactly where it shows: all of its pixels lie in
+// its bounds, which its click and cursor use; a clickable one shows the hand over its last column
+// of pixels and the arrow right past its bounds. `cap` shows the form without a border.
+inline void ExpectLabelsReactWhereTheyShow(TForm& form, const ui::Capture& cap)
+{
+    const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND), arrow = LoadCursorA(nullptr, IDC_ARROW);
+    int checked = 0;
+    for (TControl* c : form.Controls()) {
+        auto* label = dynamic_cast<TLabel*>(c);
+        if (!label || label->Caption().empty()) continue;
+        SCOPED_TRACE(label->Name());
+        const RECT b = label->BoundsRect(), ink = InkOf(cap, *label);
+        ASSERT_LT(ink.left, ink.right) << "no pixels of its colour";
+        EXPECT_GE(ink.left, b.left);
+        EXPECT_GE(ink.top, b.top);
+        EXPECT_LE(ink.right, b.right) << "its text shows past where it reacts";
+        EXPECT_LE(ink.bottom, b.bottom);
+        ++checked;
+        if (label->Cursor() != crHandPoint) continue;
+        const int y = (ink.top + ink.bottom) / 2;
+        EXPECT_EQ(hand, ui::CursorAt(form.Handle(), ink.right - 1, y));
+        EXPECT_EQ(hand, ui::CursorAt(form.Handle(), b.right - 1, y));
+        EXPECT_EQ(arrow, ui::CursorAt(form.Handle(), b.right, y));
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // A shape's pen and brush.

@@ -120,6 +120,11 @@ Capture::Capture(HWND window)
     if (!window) return;
     RECT r;
     GetWindowRect(window, &r);
+    *this = Capture(r);
+}
+
+Capture::Capture(const RECT& r)
+{
     width_ = r.right - r.left;
     height_ = r.bottom - r.top;
     WindowDc screen(nullptr);

@@ -36,6 +36,9 @@ class Capture {
 public:
     // An empty capture when window is null.
     explicit Capture(HWND window);
+    // What the screen shows in a rectangle of screen coordinates (window coordinates are then
+    // relative to its top left).
+    explicit Capture(const RECT& screen);
     int Width() const { return width_; }
     int Height() const { return height_; }
     // RGB() of the pixel at window coordinates; out of range gives CLR_INVALID.

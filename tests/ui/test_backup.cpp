@@ -99,7 +99,8 @@ void ExpectPlainBox(const ui::BoxInfo& box, const std::string& text)
 TEST_F(RestoreDialog, LoadsItsLayout)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
-        dialogs::ExpectDialogWindow(d, "Form2", 336, 125);
+        // Opened with no other window of the program on screen: owned by the application's.
+        dialogs::ExpectDialogWindow(d, "Form2", 336, 125, Application.Handle());
         dialogs::ExpectLayout(d, kLayout);
         dialogs::ExpectDialogEdgeShape(*d.Shape1);
         dialogs::ExpectShape(*d.Shape2, RGB(218, 218, 218), psDot, 1, clWhite);
@@ -135,6 +136,15 @@ TEST_F(RestoreDialog, PixelsShowEdgeDottedBoxBlueXAndTexts)
         EXPECT_GT(cap.Count(32, 56, 293, 70, ColourNear(RGB(0, 0, 0), 80)), 150);
         // The classic button face of "Restore...".
         EXPECT_GT(cap.Count(200, 88, 321, 113, ColourNear(GetSysColor(COLOR_BTNFACE), 0)), 1500);
+    }));
+}
+
+// The "X" and the texts react to the mouse where they show.
+TEST_F(RestoreDialog, LabelsReactExactlyWhereTheirTextShows)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Pump(100);
+        dialogs::ExpectLabelsReactWhereTheyShow(d, ui::Capture(d.Handle()));
     }));
 }
 

@@ -1,6 +1,7 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
+#include "ui/sobre.h"
 #include <commctrl.h>
 
 // The main window as the program builds it from its layout, looked at and worked as a user would.
@@ -149,6 +150,73 @@ TEST_F(MainWindow, PixelsShowPanelEdgeBannerAndControls)
     // "Status: Stopped." in dark text; the bar at 0 shows no progress colour.
     EXPECT_GT(cap.Count(16, 192, 110, 206, ColourNear(RGB(0, 0, 0), 80)), 30);
     EXPECT_EQ(0, cap.Count(20, 211, 390, 222, ColourNear(GetSysColor(COLOR_HIGHLIGHT), 10)));
+}
+
+// The classic progress bar whatever theme the system has on (the plain prefix has Wine's theme on,
+// which draws a flat strip instead): a sunken edge, and the progress in chunks of the highlight
+// colour with gaps of the button face between them.
+TEST_F(MainWindow, TheProgressBarIsDrawnInTheClassicStyle)
+{
+    TProgressBar& bar = *wndQuarvine->ProgressBar1;
+    bar.SetPosition(50);
+    UpdateWindow(bar.Handle());
+    ui::Pump(100);
+    const ui::Capture cap(Main());
+    const RECT r = bar.BoundsRect();
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   face = GetSysColor(COLOR_BTNFACE), fill = GetSysColor(COLOR_HIGHLIGHT);
+    auto is = [](COLORREF want) { return [want](COLORREF c) { return c == want; }; };
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    EXPECT_EQ(w - 1, cap.Count(r.left, r.top, r.right - 1, r.top + 1, is(shadow))) << "top edge";
+    EXPECT_EQ(h - 1, cap.Count(r.left, r.top, r.left + 1, r.bottom - 1, is(shadow))) << "left edge";
+    EXPECT_EQ(w - 1, cap.Count(r.left + 1, r.bottom - 1, r.right, r.bottom, is(light))) << "bottom edge";
+    EXPECT_EQ(h - 1, cap.Count(r.right - 1, r.top + 1, r.right, r.bottom, is(light))) << "right edge";
+    // Along the middle row: runs of the highlight colour parted by the face colour, up to about half.
+    const int y = r.top + h / 2;
+    int chunks = 0, lastFill = -1;
+    for (int x = r.left + 1; x < r.right - 1; ++x) {
+        const COLORREF c = cap.Pixel(x, y);
+        EXPECT_TRUE(c == fill || c == face) << "x " << x << ": " << std::hex << c;
+        if (c == fill) {
+            if (cap.Pixel(x - 1, y) != fill) ++chunks;
+            lastFill = x;
+        }
+    }
+    EXPECT_GE(chunks, 10);
+    EXPECT_NEAR(r.left + w / 2, lastFill, 12);
+    // A chunk fills the bar's height inside the edge and the face-coloured frame.
+    EXPECT_EQ(h - 4, cap.Count(r.left + 2, r.top + 2, r.left + 3, r.bottom - 2, is(fill)));
+}
+
+// The labels react to the mouse where their text shows; "About..." opens the About dialog from its
+// last column of pixels.
+TEST_F(MainWindow, LabelsReactExactlyWhereTheirTextShows)
+{
+    const ui::Capture cap(Main());
+    dialogs::ExpectLabelsReactWhereTheyShow(*wndQuarvine, cap);
+    const RECT ink = dialogs::InkOf(cap, *wndQuarvine->Label2);
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(
+        Form1, [&] { ui::ClickAt(Main(), ink.right - 1, (ink.top + ink.bottom) / 2); }, [](TForm1&) {}));
+}
+
+// The white panel and its frame fill the client area whatever its size (a maximized start, say).
+TEST_F(MainWindow, ThePanelFollowsTheClientSize)
+{
+    for (SIZE size : {SIZE{600, 420}, SIZE{408, 273}}) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        SetWindowPos(Main(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ui::Pump(200);
+        EXPECT_EQ(size.cx, wndQuarvine->ClientWidth());
+        EXPECT_EQ(size.cy, wndQuarvine->ClientHeight());
+        const RECT panel = wndQuarvine->Shape2->BoundsRect(), whole{0, 0, size.cx, size.cy};
+        EXPECT_TRUE(EqualRect(&panel, &whole));
+        const ui::Capture cap(Main());
+        ASSERT_EQ(size.cx, cap.Width());
+        dialogs::ExpectBrokenOutline(cap, whole, RGB(211, 211, 211), 2, 10);
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(size.cx - 12, size.cy - 12));
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(size.cx / 2, size.cy - 6));
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(size.cx - 6, size.cy / 2));
+    }
 }
 
 namespace {

@@ -59,6 +59,9 @@ void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, int widt
             EXPECT_NE(previous, shown);
             EXPECT_TRUE(d.Modal());
             EXPECT_TRUE(OwnedByApplication(&d));
+            // Its window belongs to the window it was opened from, which the window manager then
+            // keeps it above.
+            EXPECT_EQ(wndQuarvine->Handle(), GetWindow(d.Handle(), GW_OWNER));
             EXPECT_EQ(d.Handle(), GetActiveWindow());
             EXPECT_FALSE(IsWindowEnabled(wndQuarvine->Handle()));
             RECT r;
@@ -223,4 +226,25 @@ TEST_F(Dialogs, ARunStartedBeforeAboutFinishesWhileItIsOpen)
                                  "OptimizeComplete")
                   .data);
     EXPECT_TRUE(closer.Boxes().empty());
+}
+
+// Minimized and restored through the application's taskbar button while a dialog is open: both
+// windows come back, and the input goes to the dialog, not to the disabled main window.
+TEST_F(Dialogs, RestoredWithADialogOpenTheDialogTakesTheInput)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
+        SendMessageW(Application.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ui::Pump(200);
+        EXPECT_TRUE(Application.Minimized());
+        EXPECT_FALSE(d.Visible());
+        EXPECT_FALSE(wndQuarvine->Visible());
+        SendMessageW(Application.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        ui::Pump(300);
+        EXPECT_FALSE(Application.Minimized());
+        EXPECT_TRUE(d.Visible());
+        EXPECT_TRUE(wndQuarvine->Visible());
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+        EXPECT_FALSE(IsWindowEnabled(Main()));
+    }));
 }

@@ -22,7 +22,7 @@ const std::string kGuid1 = "{2227A280-3AEA-1069-A2DE-08002B30309D}";
 const std::string kGuid2 = "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}";
 const char kOptimized[] = "Status: Optimized!";
 const char kPartly[] = "Status: Partly optimized: access to some settings was refused.";
-const char kStopped[] = "Status: Stopped.";
+const char kStopped[] = "Status: Stopped: some settings could not be written.";
 
 // Every value a tweak writes, with what one application of all groups leaves there.
 struct WrittenValue {
@@ -295,6 +295,58 @@ TEST_F(RunTest, SecondRunStartsOverFromZero)
     EXPECT_EQ(56u, seam->ProcedureOpens().size());
 }
 
+// "Optimize..." has the focus when its click disables it: the window keeps the focus, so that the
+// keyboard works during the run and after it, Tab going on from the start of the tab order.
+TEST_F(RunTest, TheKeyboardWorksDuringAndAfterARun)
+{
+    Optimize();
+    ExpectRunning("Status: Wait...", 0);
+    EXPECT_EQ(Main(), GetFocus()) << "the focus went with the disabled button";
+    // During the run Tab reaches the first box, and Space ticks and unticks it.
+    ui::PressKey(VK_TAB);
+    EXPECT_EQ(W().cDefrag->Handle(), GetFocus());
+    ui::PressKey(VK_SPACE);
+    EXPECT_FALSE(W().cDefrag->Checked());
+    ui::PressKey(VK_SPACE);
+    EXPECT_TRUE(W().cDefrag->Checked());
+    for (int i = 0; i < 4; ++i) Tick();
+    ExpectIdle(kOptimized, 100);
+    EXPECT_EQ(W().cDefrag->Handle(), GetFocus());
+
+    // Started again from the keyboard: the focus is the window's once more, and after the run
+    // Tab, Space and Enter work as before.
+    for (int i = 0; i < 4; ++i) ui::PressKey(VK_TAB);
+    ASSERT_EQ(W().btnOtimizar->Handle(), GetFocus());
+    ui::PressKey(VK_RETURN);
+    ExpectRunning("Status: Wait...", 0);
+    EXPECT_EQ(Main(), GetFocus());
+    for (int i = 0; i < 4; ++i) Tick();
+    ExpectIdle(kOptimized, 100);
+    EXPECT_EQ(Main(), GetFocus());
+    ui::PressKey(VK_TAB);
+    EXPECT_EQ(W().cDefrag->Handle(), GetFocus()) << "Tab goes on from the start of the tab order";
+    ui::PressKey(VK_SPACE);
+    EXPECT_FALSE(W().cDefrag->Checked());
+    for (int i = 0; i < 4; ++i) ui::PressKey(VK_TAB);
+    ASSERT_EQ(W().btnOtimizar->Handle(), GetFocus());
+    ui::PressKey(VK_SPACE);
+    ExpectRunning("Status: Wait...", 0);
+    for (int i = 0; i < 4; ++i) Tick();
+    ExpectIdle(kOptimized, 100);
+    // Shift+Tab from the window goes to the end of the tab order.
+    INPUT in[4]{};
+    for (INPUT& k : in) k.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = VK_SHIFT;
+    in[1].ki.wVk = VK_TAB;
+    in[2].ki.wVk = VK_TAB;
+    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    in[3].ki.wVk = VK_SHIFT;
+    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof(INPUT));
+    ui::Pump(50);
+    EXPECT_EQ(W().btnBackup->Handle(), GetFocus());
+}
+
 // A refused write ends its tick at the failing procedure; the error box shows it and the next
 // tick starts over from the first group.
 TEST_F(RunTest, RefusedWriteStopsTheTickAndTheNextStartsFromTheFirstGroup)
@@ -368,8 +420,11 @@ TEST_P(FailedTicks, ThreeInARowStopTheRun)
     const std::string last = probe->Lines().empty() ? "" : probe->Lines().back();
     ExpectIdle(c.status, c.position);
     if (std::string(c.status) == kStopped) {
+        // Read in full inside the panel.
+        EXPECT_LE(W().txtStatus->Left() + W().txtStatus->Width(), W().ClientWidth() - 2);
         // The same end as a completed run, under its own status, and the bar stays where it was.
-        EXPECT_EQ("enable btnOtimizar @ Status: Stopped. | bar " + std::to_string(c.position) + " | busy | armed",
+        EXPECT_EQ("enable btnOtimizar @ " + std::string(kStopped) + " | bar " + std::to_string(c.position) +
+                      " | busy | armed",
                   last);
         // A new run can be started and starts from scratch.
         refuse = false;

@@ -74,7 +74,7 @@ TEST_F(RunTiming, RepeatedFailureShowsOneBoxAndStopsAfterThreeTicks)
     EXPECT_EQ(3u, TimesOf("EnableBootDefrag").size());
     EXPECT_EQ(3u, TimesOf("AllowSaveSettings").size());
     EXPECT_TRUE(TimesOf("DisableNetCrawling").empty());
-    EXPECT_EQ("Status: Stopped. | bar 0 | default | off", runtest::RunState());
+    EXPECT_EQ("Status: Stopped: some settings could not be written. | bar 0 | default | off", runtest::RunState());
 
     ASSERT_EQ(1u, closer.Boxes().size());
     EXPECT_EQ("Failed to set data for 'NoSaveSettings'", closer.Boxes()[0].text);

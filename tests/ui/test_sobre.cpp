@@ -104,7 +104,8 @@ void UseBrowser(const std::string& browsers)
 TEST_F(AboutDialog, LoadsItsLayout)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-        dialogs::ExpectDialogWindow(d, "Form1", 281, 133);
+        // Opened with no other window of the program on screen: owned by the application's.
+        dialogs::ExpectDialogWindow(d, "Form1", 281, 133, Application.Handle());
         dialogs::ExpectLayout(d, kLayout);
         dialogs::ExpectDialogEdgeShape(*d.Shape1);
         // Texts of our own: a credit and a one-line notice, each on one line inside the window.
@@ -176,6 +177,23 @@ TEST_F(AboutDialog, LinkAsksTheShellOncePerClickAndTheDialogStaysOpen)
         EXPECT_EQ(mrCancel, d.ModalResult());
     }));
     EXPECT_EQ(2u, gShellCalls.size());
+}
+
+// The link, the "X" and the other labels react to the mouse where their text shows; the link
+// asks the shell from its last column of pixels.
+TEST_F(AboutDialog, LabelsReactExactlyWhereTheirTextShows)
+{
+    WatchShell();
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        ui::Pump(100);
+        const ui::Capture cap(d.Handle());
+        dialogs::ExpectLabelsReactWhereTheyShow(d, cap);
+        const RECT link = dialogs::InkOf(cap, *d.Label3);
+        ui::ClickAt(d.Handle(), link.right - 1, (link.top + link.bottom) / 2);
+        EXPECT_EQ(1u, gShellCalls.size());
+        ui::ClickAt(d.Handle(), d.Label3->BoundsRect().right, (link.top + link.bottom) / 2);
+        EXPECT_EQ(1u, gShellCalls.size());
+    }));
 }
 
 TEST_F(AboutDialog, OpenSiteOpensHttpAndTheHostItIsGiven)

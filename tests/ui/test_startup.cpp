@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/DialogDriver.h"
 #include "support/UiDriver.h"
 #include "platform/Forms.h"
 #include "ui/pQuarvineZELBRIK.h"
@@ -187,6 +188,32 @@ TEST(Startup, MinimizedStartMinimizesTheApplication)
     GetWindowRect(form, &r);
     EXPECT_EQ((GetSystemMetrics(SM_CXVIRTUALSCREEN) - 408) / 2, r.left);
     EXPECT_EQ((GetSystemMetrics(SM_CYVIRTUALSCREEN) - 273) / 2, r.top);
+}
+
+// Started maximized ("wine start /max"), the window fills the screen, and so do its white panel and
+// its frame, not only the designed 408 x 273 of them.
+TEST(Startup, AMaximizedStartFillsTheScreenWithThePanel)
+{
+    ui::Program program(SW_SHOWMAXIMIZED);
+    HWND w = program.WaitForWindow(10000);
+    ASSERT_NE(nullptr, w);
+    RECT r{};
+    for (int i = 0; i < 100; ++i, Sleep(50)) {
+        GetWindowRect(w, &r);
+        if (r.right - r.left > 408) break;
+    }
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    EXPECT_GE(width, GetSystemMetrics(SM_CXSCREEN) * 9 / 10);
+    EXPECT_GE(height, GetSystemMetrics(SM_CYSCREEN) * 9 / 10);
+    const ui::Capture cap = ui::SettledCapture(w);
+    ASSERT_EQ(width, cap.Width());
+    dialogs::ExpectBrokenOutline(cap, {0, 0, width, height}, RGB(211, 211, 211), 2, 10);
+    for (POINT p : {POINT{width - 20, height - 20}, POINT{width / 2, height - 8}, POINT{width - 8, height / 2},
+                    POINT{width / 2, 300}})
+        EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(p.x, p.y)) << p.x << "," << p.y;
+    // The controls keep their places; the close hotspot still ends the program.
+    ui::ClickAt(w, 384, 20);
+    EXPECT_EQ(0, program.WaitForExit(5000));
 }
 
 TEST(Startup, ASecondInstanceShowsItsOwnWindowAtTheSamePlace)

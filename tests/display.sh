@@ -1,0 +1,51 @@
+# Test displays, sourced by the scripts that run the program or a test program: an Xvfb of its
+# own, managed by openbox as on a user's desktop, unless QZ_NO_WM is set (for a test whose point is
+# Wine without a window manager).
+#   qz_display_start [wm log]   starts both, exports DISPLAY; non-zero when either did not start
+#   qz_display_stop             ends both (safe to call twice, or when nothing started)
+
+qz_xvfb_pid=
+qz_wm_pid=
+
+qz_display_start() {
+  local log=${1:-/dev/null} dnum
+  # Xvfb in place of the coprocess's shell, so that ending that pid ends the display.
+  coproc QZ_XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+  qz_xvfb_pid=$QZ_XVFB_PID
+  read -r -t 20 dnum <&"${QZ_XVFB[0]}" || { echo "Xvfb did not start"; return 1; }
+  export DISPLAY=":$dnum"
+  # Taking connections (on a loaded machine a client may still be turned away just after -displayfd).
+  local _ try
+  for _ in $(seq 200); do
+    xprop -root >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  [ -n "${QZ_NO_WM:-}" ] && return 0
+  for try in 1 2 3; do
+    openbox --sm-disable >>"$log" 2>&1 &
+    qz_wm_pid=$!
+    # Managing once it has set its check window on the root window.
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && return 0
+      kill -0 "$qz_wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$qz_wm_pid" 2>/dev/null
+    wait "$qz_wm_pid" 2>/dev/null
+    qz_wm_pid=
+    echo "openbox did not start managing the display (attempt $try)"
+  done
+  return 1
+}
+
+qz_display_stop() {
+  if [ -n "$qz_wm_pid" ]; then
+    kill "$qz_wm_pid" 2>/dev/null && wait "$qz_wm_pid" 2>/dev/null
+    qz_wm_pid=
+  fi
+  if [ -n "$qz_xvfb_pid" ]; then
+    kill "$qz_xvfb_pid" 2>/dev/null && wait "$qz_xvfb_pid" 2>/dev/null
+    qz_xvfb_pid=
+  fi
+  return 0
+}

@@ -1,0 +1,254 @@
+#include "support/gtest.h"
+#include "support/Desktop.h"
+#include "support/DialogDriver.h"
+#include "support/MainWindowTest.h"
+#include "support/RegistrySeam.h"
+#include "support/UiDriver.h"
+#include "ui/backup.h"
+#include "ui/pQuarvineZELBRIK.h"
+#include "ui/sobre.h"
+
+// On a desktop with a window manager: what the user clicks raises that window, so a dialog or a
+// message box must belong to the window it was opened from to stay above it. The clicks, the
+// taskbar's minimize and Alt+Tab go through the X server, as a user's do.
+
+namespace {
+
+// Main window client points.
+constexpr POINT kAbout{280, 30};
+constexpr POINT kBackup{345, 244};
+constexpr POINT kOptimize{240, 244};
+// Points of the main window that lie outside every dialog and box (all of them are centred on
+// the screen, the main window too).
+constexpr POINT kMainBanner{20, 20};
+constexpr POINT kMainCorner{20, 255};
+// "Restore..." in the Restore dialog, and a bare corner of it.
+constexpr POINT kRestoreButton{260, 100};
+constexpr POINT kRestoreCorner{8, 8};
+
+std::function<void()> ClickOnMain(POINT p)
+{
+    return [p] { ui::ClickAt(wndQuarvine->Handle(), p.x, p.y); };
+}
+
+bool Outside(HWND covered, HWND window, POINT client)
+{
+    RECT r;
+    GetWindowRect(covered, &r);
+    ClientToScreen(window, &client);
+    return !PtInRect(&r, client);
+}
+
+// What the screen shows of the window's client area is what it showed in `before`.
+bool SameClientPixels(HWND w, const ui::Capture& before)
+{
+    ui::Capture now(w);
+    RECT client;
+    GetClientRect(w, &client);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    RECT frame;
+    GetWindowRect(w, &frame);
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x)
+            if (now.Pixel(dx + x, dy + y) != before.Pixel(dx + x, dy + y)) return false;
+    return now.Width() == before.Width() && now.Height() == before.Height();
+}
+
+class Desktop : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop::Managed()) << "these tests need a window manager on the test display";
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ui::Pump(100);
+        EXPECT_EQ(nullptr, Form1);
+        EXPECT_EQ(nullptr, Form2);
+        EXPECT_TRUE(ui::FindMessageBoxes().empty());
+        MainWindowTest::TearDown();
+    }
+};
+
+// The only taskbar entry is the application's.
+void ExpectOneTaskbarEntry()
+{
+    const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("Quarvine Zelbrik!", entries[0].name);
+}
+
+// Clicks on the (disabled) main window leave the dialog on top and taking the input.
+template <class TDialog>
+void ExpectDialogStaysOnTop(TDialog*& global, POINT opener)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TDialog>(global, ClickOnMain(opener), [](TDialog& d) {
+        ui::Pump(300);
+        EXPECT_EQ(wndQuarvine->Handle(), GetWindow(d.Handle(), GW_OWNER)) << "owned by the window it was opened from";
+        ExpectOneTaskbarEntry();
+        const ui::Capture shown(d.Handle());
+        for (POINT p : {kMainBanner, kMainCorner, kMainBanner}) {
+            SCOPED_TRACE(testing::Message() << "click on the main window at " << p.x << "," << p.y);
+            ASSERT_TRUE(Outside(d.Handle(), wndQuarvine->Handle(), p));
+            desktop::Click(wndQuarvine->Handle(), p.x, p.y);
+            EXPECT_TRUE(ui::Capture(d.Handle()).SamePixels(shown)) << "the dialog is no longer on top";
+            EXPECT_EQ(d.Handle(), GetActiveWindow());
+            EXPECT_FALSE(IsWindowEnabled(wndQuarvine->Handle()));
+            EXPECT_EQ(mrNone, d.ModalResult());
+        }
+    }));
+}
+
+}  // namespace
+
+TEST_F(Desktop, TheAboutDialogStaysAboveTheMainWindowWhenItIsClicked)
+{
+    ExpectDialogStaysOnTop(Form1, kAbout);
+}
+
+TEST_F(Desktop, TheRestoreDialogStaysAboveTheMainWindowWhenItIsClicked)
+{
+    ExpectDialogStaysOnTop(Form2, kBackup);
+}
+
+namespace {
+
+// A window of the program and a client point of it to click while a box is open.
+struct Target {
+    const char* what;
+    std::function<HWND()> window;
+    POINT at;
+};
+HWND MainHandle() { return wndQuarvine->Handle(); }
+HWND RestoreHandle() { return Form2 ? Form2->Handle() : nullptr; }
+HWND AboutHandle() { return Form1 ? Form1->Handle() : nullptr; }
+
+// Arranges that once a message box is up, inside its own loop: it is owned by `owner()`, and
+// clicks on each target leave it on top and active; then it is closed with Enter. True once done.
+std::shared_ptr<bool> WhenABoxIsUp(std::function<HWND()> owner, std::vector<Target> targets)
+{
+    auto done = std::make_shared<bool>(false);
+    ui::WhenReady([] { return !ui::FindMessageBoxes().empty(); },
+                  [=] {
+                      HWND box = ui::FindMessageBoxes().front();
+                      ui::Pump(300);
+                      EXPECT_EQ(owner(), GetWindow(box, GW_OWNER)) << "owned by the window it was opened over";
+                      ExpectOneTaskbarEntry();
+                      const ui::Capture shown(box);
+                      for (const Target& t : targets) {
+                          SCOPED_TRACE(t.what);
+                          HWND w = t.window();
+                          ASSERT_NE(nullptr, w);
+                          ASSERT_TRUE(Outside(box, w, t.at));
+                          desktop::Click(w, t.at.x, t.at.y);
+                          EXPECT_TRUE(SameClientPixels(box, shown)) << "the box is no longer on top";
+                          EXPECT_EQ(box, GetActiveWindow());
+                          EXPECT_TRUE(IsWindowVisible(box));
+                      }
+                      ui::PressKeyInBox(box, VK_RETURN);
+                      *done = true;
+                  },
+                  15000);
+    return done;
+}
+
+const Target kOnMain{"click on the main window", &MainHandle, kMainCorner};
+const Target kOnRestore{"click on the Restore dialog", &RestoreHandle, kRestoreCorner};
+
+}  // namespace
+
+TEST_F(Desktop, TheRestoredBoxStaysAboveTheRestoreDialogAndTheMainWindow)
+{
+    RegistrySeam seam;  // the restore set reaches the prefix's registry, and the seam sees it
+    std::shared_ptr<bool> done;
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
+        done = WhenABoxIsUp(&RestoreHandle, {kOnRestore, kOnMain, kOnRestore});
+        ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y);
+        EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+    }));
+    EXPECT_TRUE(*done);
+}
+
+TEST_F(Desktop, TheErrorBoxOfTheRestoreDialogStaysAboveItAndTheMainWindow)
+{
+    RegistrySeam seam;
+    seam.RefuseWrite("OptimizeComplete");
+    std::shared_ptr<bool> done;
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
+        done = WhenABoxIsUp(&RestoreHandle, {kOnMain, kOnRestore});
+        ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y);
+        EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
+    }));
+    EXPECT_TRUE(*done);
+}
+
+// A failing tick's box over the main window; the run goes on in the box's loop until its third
+// failed tick stops it.
+TEST_F(Desktop, TheErrorBoxOfARunStaysAboveTheMainWindow)
+{
+    RegistrySeam seam;
+    seam.RefuseWrite("NoSaveSettings");
+    std::shared_ptr<bool> done = WhenABoxIsUp(&MainHandle, {kOnMain, {"click on the banner", &MainHandle, kMainBanner}});
+    ui::ClickAt(Main(), kOptimize.x, kOptimize.y);
+    EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
+    EXPECT_TRUE(ui::PumpUntil([] { return !wndQuarvine->Timer1->Enabled(); }, 5000));
+    EXPECT_TRUE(*done);
+}
+
+// The same while the About dialog is open: the box belongs above the dialog.
+TEST_F(Desktop, TheErrorBoxOfARunStaysAboveTheAboutDialogOpenMeanwhile)
+{
+    RegistrySeam seam;
+    seam.RefuseWrite("NoSaveSettings");
+    ui::ClickAt(Main(), kOptimize.x, kOptimize.y);
+    ASSERT_TRUE(wndQuarvine->Timer1->Enabled());
+    std::shared_ptr<bool> done;
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(kAbout), [&](TForm1&) {
+        done = WhenABoxIsUp(&AboutHandle, {{"click on the About dialog", &AboutHandle, POINT{3, 128}}, kOnMain});
+        EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
+    }));
+    EXPECT_TRUE(*done);
+    EXPECT_TRUE(ui::PumpUntil([] { return !wndQuarvine->Timer1->Enabled(); }, 5000));
+}
+
+// The taskbar's minimize hides the application with its dialog; its way back shows both, the
+// dialog on top and taking the input.
+TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(kAbout), [](TForm1& d) {
+        ui::Pump(300);
+        const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
+        ASSERT_EQ(1u, entries.size());
+        const ui::Capture shown(d.Handle());
+        desktop::Minimize(entries[0].id);
+        for (const desktop::ClientWindow& w : desktop::OwnClients()) EXPECT_TRUE(w.hidden) << w.name;
+        EXPECT_FALSE(ui::Capture(d.Handle()).SamePixels(shown)) << "still on the screen";
+        desktop::Activate(entries[0].id);
+        for (const desktop::ClientWindow& w : desktop::OwnClients()) EXPECT_FALSE(w.hidden) << w.name;
+        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000));
+        EXPECT_TRUE(d.Visible());
+        EXPECT_TRUE(wndQuarvine->Visible());
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(mrNone, d.ModalResult());
+    }));
+}
+
+// Another program over it, then Alt+Tab: the dialog comes back on top, taking the input.
+TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [](TForm2& d) {
+        ui::Pump(300);
+        const ui::Capture shown(d.Handle());
+        desktop::OtherProgram other;
+        ASSERT_TRUE(other.Shown());
+        ASSERT_FALSE(ui::Capture(d.Handle()).SamePixels(shown)) << "the other program does not cover the dialog";
+        desktop::Keys("alt+Tab");
+        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000));
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+    }));
+}
