@@ -57,7 +57,7 @@ protected:
     }
 };
 
-// The issue's own case: odd originals, a run as the user starts it, then `regedit /s` of the copy
+// The case that matters most: odd originals, a run as the user starts it, then `regedit /s` of the copy
 // brings every value and key back byte for byte, absent values and keys absent again.
 TEST_F(OriginalCopyRun, AfterARunImportingTheCopyBringsBackTheOddOriginals)
 {
