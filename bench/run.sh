@@ -58,6 +58,8 @@ usec() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%
 
 echo "== in-process benchmarks" >&2
 common=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+# First, while the prefix is as fresh as a user's: the copy of the original settings.
+"$b/bench_original_copy.exe" "${common[@]}" --benchmark_out="$work/copy.json" >&2
 "$b/bench_registry.exe" "${common[@]}" --benchmark_out="$work/registry.json" >&2
 "$b/bench_banner.exe" "${common[@]}" --benchmark_out="$work/banner.json" >&2
 # Median real time in microseconds of one benchmark.
@@ -68,6 +70,12 @@ first_tick_us=$(bm "$work/registry.json" BM_FirstTick/real_time)
 restore_us=$(bm "$work/registry.json" BM_RestoreSet/real_time)
 raw_us=$(bm "$work/registry.json" BM_RawWrite/real_time)
 stisvc_us=$(bm "$work/registry.json" BM_Procedure/3/real_time)
+copy_fresh_us=$(bm "$work/copy.json" BM_CopyFresh/real_time)
+first_fresh_us=$(bm "$work/copy.json" BM_FirstTickFresh/iterations:20/real_time)
+tick_fresh_us=$(bm "$work/copy.json" BM_TickFresh/iterations:20/real_time)
+copy_large_us=$(bm "$work/copy.json" BM_CopyLarge/real_time)
+first_large_us=$(bm "$work/copy.json" BM_FirstTickLarge/iterations:10/real_time)
+raw_large_us=$(bm "$work/copy.json" BM_RawReadLarge/real_time)
 dec24_us=$(bm "$work/banner.json" BM_DecodeBanner/24bit)
 dec8_us=$(bm "$work/banner.json" BM_DecodeBanner/8bit)
 load24_us=$(bm "$work/banner.json" BM_LoadBanner/24bit)
@@ -102,6 +110,22 @@ ncmd_tick=$(wc -l < "$work/tick.cmds"); ncmd_restore=$(wc -l < "$work/restore.cm
 wine regedit /s "$(winepath -w "$work/tick.reg")"
 wine reg query 'HKLM\SYSTEM\CurrentControlSet\Control\FileSystem' /v NtfsMftZoneReservation \
   | grep -qi '0x3' || { echo "regedit did not apply the tick's settings" >&2; exit 1; }
+
+echo "== the copy's folder lookup and regedit's export of 1,000 keys ($runs runs each)" >&2
+: > "$work/lookup"
+for ((i = 0; i < runs; i++)); do "$b/bench_original_copy.exe" --first-lookup >> "$work/lookup"; done
+lookup_us=$(median < "$work/lookup")
+"$b/bench_original_copy.exe" --plant-large
+ns='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\RemoteComputer\NameSpace'
+export_large() {
+  wine regedit /E "$(winepath -w "$work/export1.reg")" "$ns\{2227A280-3AEA-1069-A2DE-08002B30309D}"
+  wine regedit /E "$(winepath -w "$work/export2.reg")" "$ns\{D6277990-4C6A-11CF-8D87-00AA0060F5BF}"
+}
+: > "$work/exports"
+for ((i = 0; i < runs; i++)); do usec export_large >> "$work/exports"; done
+export_large_us=$(median < "$work/exports")
+export_keys=$(cat "$work/export1.reg" "$work/export2.reg" | iconv -f UTF-16LE -t UTF-8 | grep -c '^\[' || true)
+first_fresh_total_us=$(awk -v a="$first_fresh_us" -v b="$lookup_us" 'BEGIN { print a + b }')
 
 echo "== namespace subtree deletion ($runs runs each)" >&2
 # The same tree each time: the first namespace key, 100 children, 99 grandchildren each.
@@ -229,6 +253,35 @@ Each procedure on its own (in-process, µs):
 | procedure | µs |
 |---|---|
 $procs
+
+## The copy of the original settings
+
+Before a run's first procedure, the first tick saves everything a run can change (the copy,
+\`%APPDATA%\\Quarvine Zelbrik\\original-settings.reg\`) unless an earlier run left it: it reads the
+eight values and the two NameSpace subtrees, writes the registry script to a temporary file, flushes
+it to disk and renames it into place. In-process, as the run makes it; the fresh prefix's state is
+put back between timed first ticks by importing the copy with \`regedit /s\` (not timed).
+
+| | µs | share of the 500 ms tick |
+|---|---|---|
+| the copy, settings as on a fresh prefix | $(f1 "$copy_fresh_us") | $(pct "$copy_fresh_us" 500000) |
+| the 7 procedures alone (the first tick without a copy), fresh prefix | $(f1 "$tick_fresh_us") | $(pct "$tick_fresh_us" 500000) |
+| first tick with the copy (copy, then 7 procedures), fresh prefix | $(f1 "$first_fresh_us") | $(pct "$first_fresh_us" 500000) |
+| the folder lookup, first time in a process (loads shell32; comctl32 and uxtheme, loaded for the window, have brought most of what it imports) | $(f1 "$lookup_us") | $(pct "$lookup_us" 500000) |
+| first tick of the process's first run: both of the above | $(f1 "$first_fresh_total_us") | $(pct "$first_fresh_total_us" 500000) |
+| the copy, NameSpace subtrees of 1,000 keys (two values each) | $(f1 "$copy_large_us") | $(pct "$copy_large_us" 500000) |
+| first tick with the copy, NameSpace subtrees of 1,000 keys | $(f1 "$first_large_us") | $(pct "$first_large_us" 500000) |
+| floor: the same 1,000 keys read straight from advapi32 (ANSI, nothing written) | $(f1 "$raw_large_us") | |
+| \`wine regedit /E\` of the same two subtrees ($export_keys keys), two whole processes | $(f0 "$export_large_us") | |
+
+- The first tick's registry work on a fresh prefix, the copy included, takes $(pct "$first_fresh_us" 500000) of the
+  tick, $(pct "$first_fresh_total_us" 500000) in the process's first run, when the folder lookup loads shell32
+  (goal: under 5 %: $(mark "$(awk -v t="$first_fresh_total_us" 'BEGIN{print t/25000}')" 1)).
+- The copy of 1,000 keys to the floor that reads them without writing anything:
+  $(ratio "$copy_large_us" "$raw_large_us"); to regedit's own export of them: $(ratio "$copy_large_us" "$export_large_us").
+  Reading is the wineserver's work, one round trip a call (open, measure, enumerate, close).
+- Later runs find the copy and only look it up (one attribute query); the figures above are the
+  first run on a machine only.
 
 ## Deleting a namespace subtree
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include "engine/Catalogue.h"
+#include "engine/OriginalSettings.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -47,6 +48,7 @@ void OptimizationRun::Start(const RunControls& c)
 {
     keyRefused_ = false;
     failedTicks_ = 0;
+    originalsSaved_ = false;
     c.status.SetCaption("Status: Wait...");
     c.screen.SetCursor(crHourGlass);
     c.optimize.SetEnabled(false);
@@ -63,6 +65,10 @@ void OptimizationRun::Tick(const RunControls& c)
     // The boxes are read afresh in every tick: a change during a run counts from the next tick.
     for (const OptionGroup& group : OptionGroups()) {
         if (!BoxOf(c, group.checkBox).Checked()) continue;
+        if (!OriginalsSaved()) {
+            End(c, "Status: Stopped: the original settings could not be saved.");
+            return;
+        }
         for (const Procedure& p : group.procedures)
             if (!p.run()) keyRefused_ = true;
     }
@@ -71,6 +77,14 @@ void OptimizationRun::Tick(const RunControls& c)
     if (c.progress.Position() < kEnd) return;
     End(c, keyRefused_ ? "Status: Partly optimized: access to some settings was refused."
                        : "Status: Optimized!");
+}
+
+// Nothing is changed before the copy of the original settings is there: made before the run's
+// first procedure (unless an earlier run left it), asked for once a run.
+bool OptimizationRun::OriginalsSaved()
+{
+    if (!originalsSaved_) originalsSaved_ = SaveOriginalSettings() != OriginalsCopy::Failed;
+    return originalsSaved_;
 }
 
 void OptimizationRun::End(const RunControls& c, const char* status)

@@ -22,9 +22,11 @@ struct RunControls {
 // The optimization run: a click starts it, every timer tick applies the checked option groups
 // and adds 25 to the bar, the fourth completed tick ends it.
 //
-// Beyond the controls it remembers only two things: whether some procedure of this run could not
-// reach its key (so that the end does not claim more than was done), and how many ticks in a row
-// have failed (so that a failure that repeats every tick does not keep the run going forever).
+// Beyond the controls it remembers only three things: whether some procedure of this run could
+// not reach its key (so that the end does not claim more than was done), how many ticks in a row
+// have failed (so that a failure that repeats every tick does not keep the run going forever),
+// and whether the copy of the original settings is known to be there (so that nothing is changed
+// before it is: when it cannot be saved, the run stops before its first procedure).
 class OptimizationRun {
 public:
     static constexpr int kFailedTicksToStop = 3;
@@ -39,7 +41,9 @@ public:
 private:
     class FailedTickWatch;
     static void End(const RunControls& c, const char* status);
+    bool OriginalsSaved();
 
     bool keyRefused_ = false;
     int failedTicks_ = 0;
+    bool originalsSaved_ = false;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include <windows.h>
+#include "platform/Handles.h"
 
 // The advapi32 functions TRegistry uses, reached through one table so that tests can wrap them
 // (record calls, refuse one) while every other call still reaches the real registry.
@@ -32,6 +32,12 @@ const TRegistryApi& RealRegistryApi();
 
 // The table in use; starts as a copy of RealRegistryApi(). Tests replace entries and put them back.
 TRegistryApi& RegistryApi();
+
+// A key opened through the table, closed through it too (so that a test's seam sees the close).
+struct RegistryApiKeyTraits {
+    static void Close(HKEY h) { RegistryApi().CloseKey(h); }
+};
+using ApiRegKey = UniqueHandle<HKEY, RegistryApiKeyTraits>;
 
 // The real DeleteKeyW: deletes through a handle of the key opened as the link itself
 // (REG_OPTION_OPEN_LINK), so that no link is followed. RegDeleteKeyW would follow it.

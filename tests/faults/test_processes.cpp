@@ -4,6 +4,7 @@
 #include "support/gtest.h"
 
 #include "support/ExpectedSettings.h"
+#include "support/OriginalCopy.h"
 #include "support/RegistrySeam.h"
 #include "support/TestEnv.h"
 #include "support/UiDriver.h"
@@ -153,12 +154,63 @@ TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
     EXPECT_EQ(oneRun, SnapshotOfAll());
 }
 
+// The copy of the original settings is made once, whatever the instances: a run in a second
+// instance leaves it as the first made it, and two instances running at once from the same start
+// leave one whole copy, the same as a lone run's, and no temporary file.
+TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
+{
+    copytest::Remove();
+    PlantOldState();
+    std::string first;
+    {
+        Instance one("copy-one");
+        ASSERT_TRUE(one.Ready());
+        one.controls.PressOptimize();
+        if (!RunStarted(one)) GTEST_SKIP() << "this build has no optimization run";
+        std::string boxes;
+        ASSERT_TRUE(WaitForRunsToEnd({&one}, 10000, boxes)) << boxes;
+        first = copytest::Bytes(copytest::Path());
+    }
+    ASSERT_NE("", copytest::Text(first));
+    {
+        PlantOldState();
+        regtest::WriteValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem",
+                            "NtfsMftZoneReservation", {REG_DWORD, regtest::Dword(2)});
+        Instance two("copy-two");
+        ASSERT_TRUE(two.Ready());
+        two.controls.PressOptimize();
+        ASSERT_TRUE(RunStarted(two));
+        std::string boxes;
+        ASSERT_TRUE(WaitForRunsToEnd({&two}, 10000, boxes)) << boxes;
+        EXPECT_EQ(first, copytest::Bytes(copytest::Path())) << "a later run replaced the copy";
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("both at once, round " + std::to_string(round + 1));
+        copytest::Remove();
+        PlantOldState();
+        Instance a("copy-a" + std::to_string(round)), b("copy-b" + std::to_string(round));
+        ASSERT_TRUE(a.Ready());
+        ASSERT_TRUE(b.Ready());
+        a.controls.PressOptimize();
+        b.controls.PressOptimize();
+        ASSERT_TRUE(RunStarted(a));
+        ASSERT_TRUE(RunStarted(b));
+        std::string boxes;
+        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, 10000, boxes)) << "runs did not end";
+        EXPECT_EQ("", boxes);
+        EXPECT_EQ(first, copytest::Bytes(copytest::Path()));
+        EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
+    }
+}
+
 // Killed at moments before, between and during ticks: each value is its old one or its new one,
 // byte for byte, and the program starts and runs again afterwards.
 TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
 {
     const int moments[] = {300, 520, 760, 1010, 1500, 1980};  // ms after pressing "Optimize..."
     int kills = 0, reachedNew = 0;
+    copytest::Remove();
+    std::string wholeCopy;
     for (int moment : moments) {
         SCOPED_TRACE("killed " + std::to_string(moment) + " ms after the press");
         PlantOldState();
@@ -182,6 +234,16 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
         }
         // The namespaces are whole, gone, or on their way: any key left still has its parent.
         EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\{Other}"));
+        // The copy of the originals is there whole or not at all (a kill while it was written
+        // may leave the temporary file, never a part of the copy under its name).
+        if (copytest::Exists(copytest::Path())) {
+            const std::string copy = copytest::Bytes(copytest::Path());
+            if (wholeCopy.empty()) wholeCopy = copy;
+            EXPECT_EQ(wholeCopy, copy);
+            const std::string text = copytest::Text(copy);
+            EXPECT_EQ(0u, text.find("Windows Registry Editor Version 5.00\r\n"));
+            EXPECT_EQ(text.size() - 4, text.rfind("\r\n\r\n"));
+        }
 
         // The next start works: its window comes up ready for a run.
         Instance next("after-" + std::to_string(moment));

@@ -113,7 +113,7 @@ TEST(WindowsZip, TextSaysWhatTheProgramChangesAndHowToUndoIt)
     for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
         ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a bare line feed at byte " << i;
     for (const char* part : {"Quarvine Zelbrik! 1.1a", "administrator", "Partly optimized", "How to undo it",
-                             "reg export", "reg import", "BootOptimizeFunction", "PrefetchParameters",
+                             "original-settings.reg", "reg import", "BootOptimizeFunction", "PrefetchParameters",
                              "{2227A280-3AEA-1069-A2DE-08002B30309D}", "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}",
                              "stisvc", "NoSaveSettings", "NoNetCrawling", "NtfsMftZoneReservation"})
         EXPECT_NE(std::string::npos, text.find(part)) << part;

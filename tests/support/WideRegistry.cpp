@@ -145,6 +145,12 @@ void SetDword(HKEY key, const std::u16string& name, DWORD data)
         throw std::runtime_error("cannot write " + Utf8(name));
 }
 
+void SetValue(HKEY key, const std::u16string& name, DWORD type, const void* data, DWORD size)
+{
+    if (RegSetValueExW(key, P(name), 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot write " + Utf8(name));
+}
+
 bool Exists(HKEY parent, const std::u16string& name)
 {
     Key k;

@@ -38,6 +38,8 @@ void MakeLink(HKEY parent, const std::u16string& name, const std::u16string& tar
 // Writes a REG_SZ value (with its zero) or a REG_DWORD.
 void SetString(HKEY key, const std::u16string& name, const std::u16string& data);
 void SetDword(HKEY key, const std::u16string& name, DWORD data);
+// Writes a value of any type with exactly these bytes.
+void SetValue(HKEY key, const std::u16string& name, DWORD type, const void* data, DWORD size);
 
 // Whether parent\name exists as a key (a link counts as itself, dangling or not).
 bool Exists(HKEY parent, const std::u16string& name);

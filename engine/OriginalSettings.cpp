@@ -1,0 +1,205 @@
+#include "engine/OriginalSettings.h"
+
+#include <cstring>
+#include <vector>
+#include "engine/Catalogue.h"
+#include "platform/AppDataFolder.h"
+#include "platform/RegFileFormat.h"
+#include "platform/RegistryReader.h"
+#include "platform/WriteOnceFile.h"
+
+namespace {
+
+constexpr char16_t kFolder[] = u"Quarvine Zelbrik";
+constexpr char16_t kFileName[] = u"original-settings.reg";
+// Text is handed to the file in pieces of about this many characters.
+constexpr std::size_t kFlushChars = 32 * 1024;
+
+// The catalogue's names and paths are plain ASCII.
+std::u16string Utf16(const char* ascii)
+{
+    std::u16string s;
+    for (; *ascii; ++ascii) s += char16_t(static_cast<unsigned char>(*ascii));
+    return s;
+}
+
+std::u16string Lower(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return s;
+}
+
+void AddOnce(std::vector<std::u16string>& names, std::u16string name)
+{
+    for (const std::u16string& n : names)
+        if (Lower(n) == Lower(name)) return;
+    names.push_back(std::move(name));
+}
+
+// One key a run works on, with the values it writes there and the subkeys it deletes.
+struct KeyToSave {
+    HKEY root;
+    std::u16string path;  // as the catalogue has it, less a trailing backslash
+    std::vector<std::u16string> values;
+    std::vector<std::u16string> subtrees;
+};
+
+const RegistrySetting* SettingOf(const Procedure& procedure)
+{
+    for (const RegistrySetting& s : RegistryCatalogue())
+        if (std::strcmp(s.procedure, procedure.name) == 0) return &s;
+    return nullptr;
+}
+
+// Every key of every procedure a run calls, in the order a run first reaches them.
+std::vector<KeyToSave> WhatARunChanges()
+{
+    std::vector<KeyToSave> keys;
+    for (const OptionGroup& group : OptionGroups()) {
+        for (const Procedure& procedure : group.procedures) {
+            const RegistrySetting* setting = SettingOf(procedure);
+            if (!setting) continue;
+            std::u16string path = Utf16(setting->path);
+            while (!path.empty() && path.back() == u'\\') path.pop_back();
+            const HKEY root = RootKeyOf(setting->root);
+            KeyToSave* key = nullptr;
+            for (KeyToSave& k : keys)
+                if (k.root == root && Lower(k.path) == Lower(path)) key = &k;
+            if (!key) key = &keys.emplace_back(KeyToSave{root, path, {}, {}});
+            for (const RegistryStep& step : setting->steps) {
+                if (step.operation == RegistryOperation::DeleteKey)
+                    AddOnce(key->subtrees, Utf16(step.name));
+                else
+                    AddOnce(key->values, Utf16(step.name));
+            }
+        }
+    }
+    return keys;
+}
+
+const std::vector<KeyToSave>& KeysToSave()
+{
+    static const std::vector<KeyToSave> keys = WhatARunChanges();
+    return keys;
+}
+
+// Writes the copy's text into the file as it is read from the registry.
+class CopyWriter : public TRegTreeVisitor {
+public:
+    explicit CopyWriter(WriteOnceFile& file) : file_(file) { regfile::AppendHeader(text_); }
+
+    bool WriteAll()
+    {
+        for (const KeyToSave& key : KeysToSave())
+            if (!WriteKey(key)) return false;
+        regfile::AppendEnd(text_);
+        return Flush(true);
+    }
+
+    // A key of a saved subtree; its path is relative to the key that holds the subtree.
+    bool Key(const std::u16string& path) override
+    {
+        visited_ = true;
+        const std::u16string full = base_ + path;
+        if (!regfile::CanWriteKey(full)) return false;
+        regfile::AppendKey(text_, full);
+        return Flush(false);
+    }
+    bool Value(const TRegValue& value) override
+    {
+        if (!regfile::CanNameValue(value.name)) return false;
+        regfile::AppendValue(text_, value.name, value.type, value.data);
+        return Flush(false);
+    }
+
+private:
+    bool WriteKey(const KeyToSave& key)
+    {
+        const std::u16string full = std::u16string(regfile::RootName(key.root)) + u"\\" + key.path;
+        ApiRegKey opened;
+        LSTATUS rc = OpenPathForReading(key.root, key.path, opened);
+        if (rc == ERROR_FILE_NOT_FOUND) return DeleteAbsentPart(key);
+        if (rc != ERROR_SUCCESS) return false;
+
+        if (!key.values.empty()) {
+            regfile::AppendKey(text_, full);
+            for (const std::u16string& name : key.values) {
+                TRegValue value;
+                rc = ReadValue(opened.get(), name, value);
+                if (rc == ERROR_SUCCESS)
+                    regfile::AppendValue(text_, value.name, value.type, value.data);
+                else if (rc == ERROR_FILE_NOT_FOUND)
+                    regfile::AppendDeletedValue(text_, name);
+                else
+                    return false;
+            }
+        }
+        for (const std::u16string& subtree : key.subtrees) {
+            base_ = full + u"\\";
+            visited_ = false;
+            rc = WalkRegistryTree(opened.get(), subtree, *this);
+            if (rc == ERROR_FILE_NOT_FOUND && !visited_)
+                regfile::AppendDeletedKey(text_, full + u"\\" + subtree);
+            else if (rc != ERROR_SUCCESS)
+                return false;
+        }
+        return Flush(false);
+    }
+
+    // The run would create the key: the import deletes the topmost key that is absent now,
+    // once, also when several keys of the run lie below it.
+    bool DeleteAbsentPart(const KeyToSave& key)
+    {
+        std::u16string absent;
+        if (FindAbsentPart(key.root, key.path, absent) != ERROR_SUCCESS || absent.empty()) return false;
+        const std::u16string full = std::u16string(regfile::RootName(key.root)) + u"\\" + absent;
+        const std::u16string lower = Lower(full);
+        for (const std::u16string& done : deleted_)
+            if (lower == done || lower.starts_with(done + u"\\")) return true;
+        deleted_.push_back(lower);
+        regfile::AppendDeletedKey(text_, full);
+        return Flush(false);
+    }
+
+    bool Flush(bool all)
+    {
+        if (!all && text_.size() < kFlushChars) return true;
+        const bool written = file_.Write(regfile::Bytes(text_));
+        text_.clear();
+        return written;
+    }
+
+    WriteOnceFile& file_;
+    std::u16string text_;
+    std::u16string base_;
+    bool visited_ = false;
+    std::vector<std::u16string> deleted_;
+};
+
+}  // namespace
+
+std::u16string OriginalSettingsPath()
+{
+    const std::u16string appData = RoamingAppDataFolder();
+    if (appData.empty()) return {};
+    return appData + u"\\" + kFolder + u"\\" + kFileName;
+}
+
+OriginalsCopy SaveOriginalSettings() { return SaveOriginalSettingsTo(OriginalSettingsPath()); }
+
+OriginalsCopy SaveOriginalSettingsTo(const std::u16string& path)
+{
+    if (path.empty()) return OriginalsCopy::Failed;
+    WriteOnceFile file(path);
+    if (file.Exists()) return OriginalsCopy::AlreadyThere;
+    if (!file.Open()) return OriginalsCopy::Failed;
+    CopyWriter writer(file);
+    if (!writer.WriteAll()) return OriginalsCopy::Failed;  // the file removes what it wrote
+    switch (file.Commit()) {
+    case WriteOnceFile::Result::Written: return OriginalsCopy::Saved;
+    case WriteOnceFile::Result::AlreadyThere: return OriginalsCopy::AlreadyThere;
+    case WriteOnceFile::Result::Failed: break;
+    }
+    return OriginalsCopy::Failed;
+}

@@ -1,0 +1,123 @@
+#include "platform/WriteOnceFile.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr int kTemporaryNameTries = 100;
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+std::u16string Decimal(unsigned long n)
+{
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), char16_t(u'0' + n % 10));
+        n /= 10;
+    } while (n);
+    return digits;
+}
+
+std::u16string FolderOf(const std::u16string& path)
+{
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+bool IsFile(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFolder(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeFolder(const std::u16string& folder)
+{
+    if (folder.empty()) return false;
+    if (CreateDirectoryW(Wide(folder), nullptr)) return true;
+    // Already there is fine, as long as it is a folder (a plain file of that name is not).
+    return GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(folder);
+}
+
+}  // namespace
+
+WriteOnceFile::WriteOnceFile(std::u16string path) : path_(std::move(path)) {}
+
+WriteOnceFile::~WriteOnceFile() { Discard(); }
+
+bool WriteOnceFile::Exists() const { return IsFile(path_); }
+
+bool WriteOnceFile::Open()
+{
+    Discard();
+    failed_ = false;
+    if (!MakeFolder(FolderOf(path_))) return false;
+    // A name of this process's own, so that two instances never share a temporary file.
+    const std::u16string stem = path_ + u"." + Decimal(GetCurrentProcessId()) + u"-";
+    for (int n = 0; n < kTemporaryNameTries; ++n) {
+        std::u16string candidate = stem + Decimal(unsigned(n)) + u".tmp";
+        HANDLE h = CreateFileW(Wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            file_.reset(h);
+            temporary_ = std::move(candidate);
+            buffer_.reserve(kBufferBytes);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+bool WriteOnceFile::Write(std::span<const BYTE> bytes)
+{
+    if (failed_ || !file_) return false;
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    return buffer_.size() < kBufferBytes || FlushBuffer();
+}
+
+bool WriteOnceFile::FlushBuffer()
+{
+    std::size_t done = 0;
+    while (!failed_ && done < buffer_.size()) {
+        DWORD written = 0;
+        const DWORD chunk = DWORD(buffer_.size() - done < 0x10000000 ? buffer_.size() - done : 0x10000000);
+        if (!WriteFile(file_.get(), buffer_.data() + done, chunk, &written, nullptr) || written == 0)
+            failed_ = true;
+        done += written;
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+WriteOnceFile::Result WriteOnceFile::Commit()
+{
+    if (!file_ || failed_ || !FlushBuffer() || !FlushFileBuffers(file_.get())) {
+        Discard();
+        return Result::Failed;
+    }
+    file_.reset();  // closed before the rename: a file still open cannot be renamed everywhere
+    if (MoveFileExW(Wide(temporary_), Wide(path_), MOVEFILE_WRITE_THROUGH)) {
+        temporary_.clear();
+        return Result::Written;
+    }
+    Discard();
+    // Refused because a file got the name first: that one stays, as it is.
+    return IsFile(path_) ? Result::AlreadyThere : Result::Failed;
+}
+
+void WriteOnceFile::Discard()
+{
+    file_.reset();
+    buffer_.clear();
+    if (!temporary_.empty()) {
+        DeleteFileW(Wide(temporary_));
+        temporary_.clear();
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <windows.h>
+#include <span>
+#include <string>
+#include <vector>
+#include "platform/Handles.h"
+
+// A file that is written once and whole, and never replaced: its content goes to a temporary
+// file in the same folder, which is flushed to disk and then renamed to the file's name by a
+// rename that refuses to replace anything. So the file is either absent or complete, and the one
+// that got there first, another process included, is the one that stays.
+//
+//   WriteOnceFile file(path);
+//   if (file.Exists()) ...;               // nothing to do
+//   if (!file.Open()) ...;                // the folder cannot be made or written
+//   file.Write(bytes); ...
+//   switch (file.Commit()) { ... }
+//
+// The temporary file is removed on every path that does not end in a successful commit.
+class WriteOnceFile {
+public:
+    enum class Result { Written, AlreadyThere, Failed };
+
+    explicit WriteOnceFile(std::u16string path);
+    ~WriteOnceFile();
+    WriteOnceFile(const WriteOnceFile&) = delete;
+    WriteOnceFile& operator=(const WriteOnceFile&) = delete;
+
+    // A file of that name is there already. (A folder of that name is not the file: writing
+    // then fails at the rename.)
+    bool Exists() const;
+    // Makes the file's folder when it is absent (its parent must be there) and creates the
+    // temporary file. False when either cannot be done; nothing is left behind then.
+    bool Open();
+    // Buffered; false once any write has failed (later ones do nothing).
+    bool Write(std::span<const BYTE> bytes);
+    // Writes out the rest, flushes, closes and renames. AlreadyThere when the name was taken
+    // meanwhile (the other file stays as it is); the temporary file is gone in every case.
+    Result Commit();
+
+    const std::u16string& Path() const { return path_; }
+    const std::u16string& TemporaryPath() const { return temporary_; }
+
+private:
+    bool FlushBuffer();
+    void Discard();
+
+    std::u16string path_;
+    std::u16string temporary_;
+    UniqueKernelHandle file_;
+    std::vector<BYTE> buffer_;
+    bool failed_ = false;
+};

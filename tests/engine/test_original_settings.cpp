@@ -1,0 +1,313 @@
+// The copy of the original settings against the real registry of the test prefix and Wine's own
+// regedit: importing it after the tweaks brings back every value and key byte for byte; it only
+// reads; it is written once, whole or not at all.
+#include "support/gtest.h"
+
+#include "engine/OriginalSettings.h"
+#include "support/OriginalCopy.h"
+
+using namespace expectedsettings;
+using wreg::W;
+using Fn = RegistrySeam::Fn;
+
+namespace {
+
+std::string Utf8(const std::u16string& s) { return Narrow(reinterpret_cast<const wchar_t*>(s.c_str())); }
+
+class OriginalSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { copytest::Remove(); }
+    static OriginalsCopy Save() { return SaveOriginalSettings(); }
+    static std::string CopyText() { return copytest::Text(copytest::Bytes(copytest::Path())); }
+};
+
+// A chain of `depth` keys below parent, each name 255 characters long.
+void LongNames(HKEY parent, int depth)
+{
+    wreg::Key level = wreg::Create(parent, u"long");
+    for (int d = 0; d < depth; ++d) level = wreg::Create(level.get(), std::u16string(255, u'n'));
+}
+
+// A registry script as regedit writes them: the header, CRLF line ends only, an empty last line.
+void ExpectScriptFrame(const std::string& text)
+{
+    EXPECT_EQ(0u, text.find("Windows Registry Editor Version 5.00\r\n\r\n"));
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ("\r\n\r\n", text.substr(text.size() - 4));
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ASSERT_EQ('\r', text[at - 1]) << "a line end without CR at " << at;
+}
+
+// States of what a run changes, each prepared over the last.
+struct State {
+    const char* name;
+    void (*plant)();
+};
+
+void AsTheTestFound() {}
+void TheTweaksAlreadyApplied() { copytest::ApplyEveryTweak(); }
+void NameSpaceWithoutEitherSubkey()
+{
+    for (const Expected& p : Procedures())
+        if (copytest::IsTweak(p)) regtest::DeleteTree(p.root, KeyPath(p));
+    regtest::CreateKey(HKEY_LOCAL_MACHINE, kNameSpace + "\\{Kept}");
+    // Every value there, of the type the tweaks write, but other data.
+    for (const Expected& p : Procedures())
+        if (copytest::IsTweak(p)) PlantSentinels(p);
+}
+
+TEST_F(OriginalSettingsTest, TheCopyIsWhereTheShellSaysAppDataIs)
+{
+    EXPECT_EQ(copytest::Path(), Utf8(OriginalSettingsPath()));
+    EXPECT_EQ(std::string::npos, copytest::Path().find("\\\\"));
+}
+
+// For each state: the copy, then the seven tweaks, then `regedit /s` of the copy, and the state
+// is back, down to every byte, every absent value and every absent key.
+TEST_F(OriginalSettingsTest, ImportingTheCopyAfterTheTweaksBringsBackEveryState)
+{
+    const State states[] = {
+        {"as the fresh prefix has it", &AsTheTestFound},
+        {"odd originals", &copytest::PlantOddOriginals},
+        {"what the tweaks write, already there", &TheTweaksAlreadyApplied},
+        {"NameSpace without either subkey, other data in every value", &NameSpaceWithoutEitherSubkey},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        copytest::Remove();
+        s.plant();
+        const std::string before = copytest::StateOfEverything();
+        ASSERT_EQ(OriginalsCopy::Saved, Save());
+        ExpectScriptFrame(CopyText());
+        copytest::ApplyEveryTweak();
+        if (s.plant != &TheTweaksAlreadyApplied) {
+            ASSERT_NE(before, copytest::StateOfEverything()) << "the tweaks did nothing";
+        }
+        ASSERT_EQ(0, copytest::Import(copytest::Path()));
+        EXPECT_EQ(before, copytest::StateOfEverything());
+    }
+}
+
+// What the odd originals look like in the copy: absent values as deletions, absent keys deleted
+// at their topmost absent key, the present subtree in full and the absent one deleted.
+TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
+{
+    copytest::PlantOddOriginals();
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string text = CopyText();
+    const std::string hklm = "HKEY_LOCAL_MACHINE\\", hkcu = "HKEY_CURRENT_USER\\";
+    for (const std::string& line : {
+             "\r\n[" + hklm + "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction]\r\n\"OptimizeComplete\"=hex:01,02,03\r\n"
+                 "\"Enable\"=-\r\n",
+             "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Services\\stisvc]\r\n\"Start\"=\"3\"\r\n",
+             "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n\"NoSaveSettings\"=-\r\n",
+             "\r\n[-" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n",
+             "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Control\\FileSystem]\r\n\"NtfsMftZoneReservation\"=hex(4):02,00,00\r\n",
+             "\r\n[-" + hklm + kNameSpace + "\\" + kGuid2 + "]\r\n",
+             "\r\n[" + hklm + kNameSpace + "\\" + kGuid1 + "\\＼SOFTWARE＼Victim\\inner ✓]\r\n@=\"deeper\"\r\n",
+         })
+        EXPECT_NE(std::string::npos, text.find(line)) << line;
+    // Only what a run changes: nothing of the other values and keys around them.
+    EXPECT_EQ(std::string::npos, text.find("\"Other\"="));
+    EXPECT_EQ(std::string::npos, text.find("{Kept}"));
+    EXPECT_EQ(std::string::npos, text.find("\"DisplayName\""));
+}
+
+// A key a run would create where a whole branch is absent: the import deletes the topmost
+// absent key, once.
+TEST_F(OriginalSettingsTest, AnAbsentBranchIsDeletedFromItsTopmostAbsentKey)
+{
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer");
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg");
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string text = CopyText();
+    const std::string remote = "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer]";
+    EXPECT_NE(std::string::npos, text.find("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Dfrg]\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\n" + remote + "\r\n"));
+    EXPECT_EQ(text.find(remote), text.rfind(remote)) << "once";
+    EXPECT_EQ(std::string::npos, text.find("NameSpace")) << "nothing below a deleted key";
+    copytest::ApplyEveryTweak();
+    ASSERT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace));
+    ASSERT_EQ(0, copytest::Import(copytest::Path()));
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer"));
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg"));
+    EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer"));
+}
+
+// Making the copy changes nothing: it reads through the wide functions with read access only,
+// and opens each key of a subtree as itself from its parent's handle.
+TEST_F(OriginalSettingsTest, TheCopyOnlyReads)
+{
+    copytest::PlantOddOriginals();
+    const std::string before = copytest::StateOfEverything();
+    RegistrySeam seam;
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    for (Fn writer : {Fn::CreateKeyEx, Fn::SetValueEx, Fn::DeleteValue, Fn::DeleteKey})
+        EXPECT_TRUE(seam.CallsOf(writer).empty()) << RegistrySeam::Name(writer);
+    int subtreeOpens = 0;
+    for (const RegistrySeam::Call& c : seam.CallsOf(Fn::OpenKeyEx)) {
+        SCOPED_TRACE(c.target);
+        EXPECT_TRUE(c.wide);
+        EXPECT_EQ(REGSAM(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS), c.access);
+        if (c.target.find(kGuid1) != std::string::npos) {
+            ++subtreeOpens;
+            EXPECT_EQ(DWORD(REG_OPTION_OPEN_LINK), c.options);
+            EXPECT_EQ(std::string::npos, c.name.find('\\'));
+        }
+    }
+    EXPECT_GT(subtreeOpens, 50);
+    for (const RegistrySeam::Call& c : seam.Calls()) EXPECT_TRUE(c.fn == Fn::CloseKey || c.wide) << RegistrySeam::Name(c.fn);
+    EXPECT_EQ(0, seam.OpenHandles());
+    EXPECT_EQ(0, seam.StrayCloses());
+    EXPECT_EQ(before, copytest::StateOfEverything());
+}
+
+// Any read refused, at any point: no copy, no temporary file, no handle left. A key on a path
+// that this user may not open (access denied) is still a key that is there, so that refusal
+// may instead give the very same copy; it never gives a different one.
+TEST_F(OriginalSettingsTest, AReadRefusedAnywhereLeavesNoCopyOrTheSameCopy)
+{
+    copytest::PlantOddOriginals();
+    std::vector<RegistrySeam::Call> calls;
+    {
+        RegistrySeam seam;
+        ASSERT_EQ(OriginalsCopy::Saved, Save());
+        calls = seam.Calls();
+    }
+    const std::string good = copytest::Bytes(copytest::Path());
+    int cases = 0, failed = 0;
+    for (size_t at = 0; at < calls.size(); ++at) {
+        if (calls[at].fn == Fn::CloseKey) continue;
+        for (LONG code : {LONG(ERROR_ACCESS_DENIED), LONG(ERROR_OUTOFMEMORY), LONG(ERROR_NO_MORE_ITEMS)}) {
+            SCOPED_TRACE("call " + std::to_string(at) + ": " + RegistrySeam::Name(calls[at].fn) + " " +
+                         calls[at].target + " " + calls[at].name + ", refused with " + std::to_string(code));
+            copytest::Remove();
+            RegistrySeam seam;
+            seam.RefuseCallAt(at, code);
+            const OriginalsCopy result = Save();
+            ASSERT_GT(seam.Calls().size(), at);
+            EXPECT_TRUE(seam.Calls()[at].refused);
+            if (code == ERROR_ACCESS_DENIED && result == OriginalsCopy::Saved) {
+                EXPECT_EQ(Fn::OpenKeyEx, calls[at].fn);
+                EXPECT_EQ(good, copytest::Bytes(copytest::Path()));
+            } else {
+                EXPECT_EQ(OriginalsCopy::Failed, result);
+                EXPECT_TRUE(copytest::Listing(copytest::Folder()).empty()) << copytest::Listing(copytest::Folder()).front();
+                ++failed;
+            }
+            EXPECT_EQ(0, seam.OpenHandles());
+            ++cases;
+        }
+    }
+    EXPECT_GT(cases, 600);
+    EXPECT_GT(failed, cases * 9 / 10);
+}
+
+// Written once: later saves leave it as it was, whatever the registry holds by then; a file of
+// that name that the program did not write is left alone too.
+TEST_F(OriginalSettingsTest, WrittenOnceAndNeverReplaced)
+{
+    copytest::PlantOddOriginals();
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string first = copytest::Bytes(copytest::Path());
+    ASSERT_FALSE(first.empty());
+    copytest::ApplyEveryTweak();
+    EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+    EXPECT_EQ(first, copytest::Bytes(copytest::Path()));
+    EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
+
+    copytest::WriteBytes(copytest::Path(), "");
+    EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+    EXPECT_EQ("", copytest::Bytes(copytest::Path()));
+}
+
+// Where the copy cannot be written, nothing is left: no temporary file, no half-written copy.
+TEST_F(OriginalSettingsTest, AProfileThatCannotBeWrittenLeavesNothing)
+{
+    struct Obstacle {
+        const char* name;
+        void (*plant)();
+    };
+    const Obstacle obstacles[] = {
+        {"a plain file where the folder goes", [] { copytest::WriteBytes(copytest::Folder(), "in the way"); }},
+        {"a folder where the copy goes",
+         [] {
+             CreateDirectoryA(copytest::Folder().c_str(), nullptr);
+             CreateDirectoryA(copytest::Path().c_str(), nullptr);
+         }},
+    };
+    for (const Obstacle& o : obstacles) {
+        SCOPED_TRACE(o.name);
+        copytest::Remove();
+        o.plant();
+        const std::vector<std::string> roaming = copytest::Listing(copytest::RoamingFolder());
+        const std::vector<std::string> folder = copytest::Listing(copytest::Folder());
+        EXPECT_EQ(OriginalsCopy::Failed, Save());
+        EXPECT_EQ(roaming, copytest::Listing(copytest::RoamingFolder()));
+        EXPECT_EQ(folder, copytest::Listing(copytest::Folder()));
+    }
+    copytest::Remove();
+}
+
+// What a registry script cannot carry is not saved half right: a key name with a line break, or
+// a key path longer than the registry takes in one path (the import would reach another key).
+TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
+{
+    struct Odd {
+        const char* name;
+        void (*plant)(HKEY);
+    };
+    const Odd odds[] = {
+        {"a key name with a line break", [](HKEY g) { wreg::Create(g, u"two\nlines"); }},
+        {"a key name with a carriage return", [](HKEY g) { wreg::Create(g, u"two\rlines"); }},
+        {"a path of more than 32,767 characters", [](HKEY g) { LongNames(g, 130); }},
+    };
+    for (const Odd& o : odds) {
+        SCOPED_TRACE(o.name);
+        copytest::Remove();
+        regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
+        o.plant(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get());
+        EXPECT_EQ(OriginalsCopy::Failed, Save());
+        EXPECT_TRUE(copytest::Listing(copytest::Folder()).empty());
+    }
+    // Just short enough is saved.
+    copytest::Remove();
+    RemoveRemoteNamespaces();
+    LongNames(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), 100);
+    EXPECT_EQ(OriginalsCopy::Saved, Save());
+    RemoveRemoteNamespaces();
+}
+
+// A link in a subtree is saved as the key it is: its SymbolicLinkValue, never its target's
+// content. Importing gives a plain key holding that value (regedit cannot make links), and the
+// target is never touched.
+TEST_F(OriginalSettingsTest, ALinkIsSavedAsItselfAndComesBackAsAPlainKey)
+{
+    const std::string precious = "SOFTWARE\\QzPrecious";
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, precious);
+    regtest::WriteValue(HKEY_LOCAL_MACHINE, precious + "\\Inside", "keep", {REG_SZ, regtest::Sz("me")});
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
+    const std::u16string target = u"\\Registry\\Machine\\" + W(precious);
+    wreg::MakeLink(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), u"Link", target);
+    const std::string preciousBefore = copytest::Snapshot(HKEY_LOCAL_MACHINE, precious);
+
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string text = CopyText();
+    EXPECT_NE(std::string::npos, text.find("\\" + kGuid1 + "\\Link]\r\n\"SymbolicLinkValue\"=hex(6):5c,00,52,00,"));
+    EXPECT_EQ(std::string::npos, text.find("keep")) << "the link was followed";
+    EXPECT_EQ(std::string::npos, text.find("Inside"));
+
+    RemoveRemoteNamespaces();
+    ASSERT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1));
+    ASSERT_EQ(0, copytest::Import(copytest::Path()));
+    // The same key and value as before, read as themselves...
+    const std::string link = copytest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link");
+    EXPECT_NE(std::string::npos, link.find("SymbolicLinkValue type 6 =")) << link;
+    // ...but no longer a link: opened the ordinary way it is itself, not the target.
+    EXPECT_TRUE(regtest::ValueExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link", "SymbolicLinkValue"));
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link\\Inside"));
+    EXPECT_EQ(preciousBefore, copytest::Snapshot(HKEY_LOCAL_MACHINE, precious));
+    RemoveRemoteNamespaces();
+}
+
+}  // namespace
