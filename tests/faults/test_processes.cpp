@@ -62,6 +62,20 @@ struct Instance {
     RunControls controls{nullptr};
 };
 
+// A run takes 2 s; on a loaded machine two instances that each save the original settings first
+// can take several times that.
+constexpr int kRunAllowanceMs = 30000;
+
+// Where each instance stands, for a failure message.
+std::string StateOf(const std::vector<Instance*>& instances)
+{
+    std::string state;
+    for (const Instance* i : instances)
+        state += "pid " + std::to_string(i->program.Pid()) + (i->controls.Idle() ? ": idle" : ": running") +
+                 " at " + std::to_string(i->controls.Position()) + "; ";
+    return state;
+}
+
 // Runs until all are idle at 100 again, failing on any error box; false on timeout.
 bool WaitForRunsToEnd(std::vector<Instance*> instances, int timeoutMs, std::string& boxes)
 {
@@ -130,7 +144,7 @@ TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
         one.controls.PressOptimize();
         if (!RunStarted(one)) GTEST_SKIP() << "this build has no optimization run";
         std::string boxes;
-        ASSERT_TRUE(WaitForRunsToEnd({&one}, 10000, boxes)) << boxes;
+        ASSERT_TRUE(WaitForRunsToEnd({&one}, kRunAllowanceMs, boxes)) << boxes;
         EXPECT_EQ("", boxes);
         oneRun = SnapshotOfAll();
     }
@@ -148,7 +162,7 @@ TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
         ASSERT_TRUE(RunStarted(a));
         ASSERT_TRUE(RunStarted(b));
         std::string boxes;
-        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, 10000, boxes)) << "runs did not end";
+        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, kRunAllowanceMs, boxes)) << "runs did not end: " << StateOf({&a, &b});
         EXPECT_EQ("", boxes) << "an error box";
     }
     EXPECT_EQ(oneRun, SnapshotOfAll());
@@ -168,7 +182,7 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         one.controls.PressOptimize();
         if (!RunStarted(one)) GTEST_SKIP() << "this build has no optimization run";
         std::string boxes;
-        ASSERT_TRUE(WaitForRunsToEnd({&one}, 10000, boxes)) << boxes;
+        ASSERT_TRUE(WaitForRunsToEnd({&one}, kRunAllowanceMs, boxes)) << boxes;
         first = copytest::Bytes(copytest::Path());
     }
     ASSERT_NE("", copytest::Text(first));
@@ -181,7 +195,7 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         two.controls.PressOptimize();
         ASSERT_TRUE(RunStarted(two));
         std::string boxes;
-        ASSERT_TRUE(WaitForRunsToEnd({&two}, 10000, boxes)) << boxes;
+        ASSERT_TRUE(WaitForRunsToEnd({&two}, kRunAllowanceMs, boxes)) << boxes;
         EXPECT_EQ(first, copytest::Bytes(copytest::Path())) << "a later run replaced the copy";
     }
     for (int round = 0; round < 3; ++round) {
@@ -196,7 +210,7 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         ASSERT_TRUE(RunStarted(a));
         ASSERT_TRUE(RunStarted(b));
         std::string boxes;
-        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, 10000, boxes)) << "runs did not end";
+        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, kRunAllowanceMs, boxes)) << "runs did not end: " << StateOf({&a, &b});
         EXPECT_EQ("", boxes);
         EXPECT_EQ(first, copytest::Bytes(copytest::Path()));
         EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
@@ -261,7 +275,7 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
     last.controls.PressOptimize();
     ASSERT_TRUE(RunStarted(last));
     std::string boxes;
-    ASSERT_TRUE(WaitForRunsToEnd({&last}, 10000, boxes)) << boxes;
+    ASSERT_TRUE(WaitForRunsToEnd({&last}, kRunAllowanceMs, boxes)) << boxes;
     for (const Expected& p : Procedures()) {
         if (!IsTweak(p)) continue;
         for (const Effect& e : p.effects)

@@ -97,11 +97,18 @@ inline int RunWineProgram(const std::string& commandLine, int timeoutMs = 120000
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "cannot start %s: error %lu\n", commandLine.c_str(),
+                     static_cast<unsigned long>(GetLastError()));
+        return -1;
+    }
     CloseHandle(pi.hThread);
     DWORD code = DWORD(-1);
     if (WaitForSingleObject(pi.hProcess, DWORD(timeoutMs)) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-    else TerminateProcess(pi.hProcess, 1);
+    else {
+        std::fprintf(stderr, "%s did not end within %d ms\n", commandLine.c_str(), timeoutMs);
+        TerminateProcess(pi.hProcess, 1);
+    }
     CloseHandle(pi.hProcess);
     return int(code);
 }

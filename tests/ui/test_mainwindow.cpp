@@ -249,7 +249,10 @@ TEST_F(MainWindow, ClicksOnTheBanner)
             Application.Minimize();
             EXPECT_TRUE(Application.Minimized());
             Application.Restore();
-            ui::Pump(100);
+            // A window manager answers a minimize and a restore in its own time, and Wine passes
+            // its late answer on: wait until the window is back and stays back.
+            EXPECT_TRUE(ui::PumpUntil([] { return wndQuarvine->Visible() && !Application.Minimized(); }, 3000));
+            ui::Pump(300);
             EXPECT_TRUE(wndQuarvine->Visible());
         } else {
             EXPECT_FALSE(Application.Minimized());
