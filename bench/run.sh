@@ -386,8 +386,8 @@ $so_bytes bytes. The exe imports $pe_imports; shell32 is delay-loaded.
   and decodes in a fraction of a millisecond. The exe also imports ole32, which the Winelib build
   never loads. On Windows these are shared system libraries (not measured here); under Wine each
   program loads them for itself.
-- The medians move with the machine's load (other Wine test suites were running beside these
-  runs); the best runs are given beside them.
+- The medians move with the machine's load (the load average is given at the top); the best runs
+  are given beside them.
 
 The banner through each build's own decoder, timed the same way (bench/decode_banner.cpp, medians
 of 5 runs of medians of 11 rounds), µs:
