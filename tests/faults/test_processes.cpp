@@ -104,6 +104,20 @@ bool RunStarted(const Instance& i)
     return false;
 }
 
+// Both press "Optimize..." together; both runs must end, with no error box. False when either
+// run did not start.
+bool RunTogether(Instance& a, Instance& b)
+{
+    a.controls.PressOptimize();
+    b.controls.PressOptimize();
+    if (!RunStarted(a) || !RunStarted(b)) return false;
+    std::string boxes;
+    EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, kRunAllowanceMs, boxes))
+        << "runs did not end: " << StateOf({&a, &b});
+    EXPECT_EQ("", boxes) << "an error box";
+    return true;
+}
+
 void PlantNameSpaces()
 {
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
@@ -157,13 +171,7 @@ TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         PlantNameSpaces();  // something to delete each time, from both at once
-        a.controls.PressOptimize();
-        b.controls.PressOptimize();
-        ASSERT_TRUE(RunStarted(a));
-        ASSERT_TRUE(RunStarted(b));
-        std::string boxes;
-        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, kRunAllowanceMs, boxes)) << "runs did not end: " << StateOf({&a, &b});
-        EXPECT_EQ("", boxes) << "an error box";
+        ASSERT_TRUE(RunTogether(a, b)) << "a run did not start";
     }
     EXPECT_EQ(oneRun, SnapshotOfAll());
 }
@@ -205,13 +213,7 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         Instance a("copy-a" + std::to_string(round)), b("copy-b" + std::to_string(round));
         ASSERT_TRUE(a.Ready());
         ASSERT_TRUE(b.Ready());
-        a.controls.PressOptimize();
-        b.controls.PressOptimize();
-        ASSERT_TRUE(RunStarted(a));
-        ASSERT_TRUE(RunStarted(b));
-        std::string boxes;
-        EXPECT_TRUE(WaitForRunsToEnd({&a, &b}, kRunAllowanceMs, boxes)) << "runs did not end: " << StateOf({&a, &b});
-        EXPECT_EQ("", boxes);
+        ASSERT_TRUE(RunTogether(a, b)) << "a run did not start";
         EXPECT_EQ(first, copytest::Bytes(copytest::Path()));
         EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
     }
