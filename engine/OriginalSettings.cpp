@@ -193,13 +193,18 @@ OriginalsCopy SaveOriginalSettingsTo(const std::u16string& path)
     if (path.empty()) return OriginalsCopy::Failed;
     WriteOnceFile file(path);
     if (file.Exists()) return OriginalsCopy::AlreadyThere;
-    if (!file.Open()) return OriginalsCopy::Failed;
-    CopyWriter writer(file);
-    if (!writer.WriteAll()) return OriginalsCopy::Failed;  // the file removes what it wrote
-    switch (file.Commit()) {
-    case WriteOnceFile::Result::Written: return OriginalsCopy::Saved;
-    case WriteOnceFile::Result::AlreadyThere: return OriginalsCopy::AlreadyThere;
-    case WriteOnceFile::Result::Failed: break;
+    if (file.Open()) {
+        CopyWriter writer(file);
+        if (writer.WriteAll()) {
+            switch (file.Commit()) {
+            case WriteOnceFile::Result::Written: return OriginalsCopy::Saved;
+            case WriteOnceFile::Result::AlreadyThere: return OriginalsCopy::AlreadyThere;
+            case WriteOnceFile::Result::Failed: break;
+            }
+        }
     }
-    return OriginalsCopy::Failed;
+    // The file removes what this save wrote. Another instance that saved first goes on to change
+    // what this one was reading, so the read can fail for that alone: its copy, whole once it has
+    // the name, is the copy.
+    return file.Exists() ? OriginalsCopy::AlreadyThere : OriginalsCopy::Failed;
 }

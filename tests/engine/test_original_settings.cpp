@@ -221,6 +221,42 @@ TEST_F(OriginalSettingsTest, WrittenOnceAndNeverReplaced)
     EXPECT_EQ("", copytest::Bytes(copytest::Path()));
 }
 
+// Two instances at once: the one that saves first goes on to delete the NameSpace subtrees while
+// the other is still reading them. A read that fails because the other's copy got there first is
+// that copy, there from before: it stays as it is, and nothing of this save is left beside it.
+TEST_F(OriginalSettingsTest, AnotherInstancesCopyFinishedDuringTheReadIsTheCopy)
+{
+    struct Moment {
+        const char* what;
+        Fn fn;
+        LONG code;
+    };
+    const Moment moments[] = {
+        {"a subkey deleted under the walk", Fn::EnumKeyEx, ERROR_KEY_DELETED},
+        {"a subkey gone before it is opened", Fn::OpenKeyEx, ERROR_FILE_NOT_FOUND},
+        {"the walked key deleted", Fn::QueryInfoKey, ERROR_KEY_DELETED},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        copytest::Remove();
+        copytest::PlantOddOriginals();
+        const std::string theirs = "the other instance's copy";
+        bool done = false;
+        RegistrySeam seam;
+        seam.Refuse([&](const RegistrySeam::Call& c) -> LONG {
+            if (done || c.fn != m.fn || !c.wide) return ERROR_SUCCESS;
+            done = true;
+            copytest::WriteBytes(copytest::Path(), theirs);
+            return m.code;
+        });
+        EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+        EXPECT_TRUE(done);
+        EXPECT_EQ(theirs, copytest::Bytes(copytest::Path()));
+        EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
+        EXPECT_EQ(0, seam.OpenHandles());
+    }
+}
+
 // Where the copy cannot be written, nothing is left: no temporary file, no half-written copy.
 TEST_F(OriginalSettingsTest, AProfileThatCannotBeWrittenLeavesNothing)
 {
