@@ -29,14 +29,15 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix)
     });
 }
 
-std::string Join(const std::string& base, const char* sub)
+std::string Join(const std::string& base, std::string s)
 {
-    std::string s = sub ? sub : "";
     if (!s.empty() && s[0] == '\\') s.erase(0, 1);
     while (!s.empty() && s.back() == '\\') s.pop_back();
     if (base == "?") return base;
     return s.empty() ? base : base + "\\" + s;
 }
+
+std::string Join(const std::string& base, const char* sub) { return Join(base, std::string(sub ? sub : "")); }
 
 const char* RootName(HKEY key)
 {
@@ -74,6 +75,7 @@ RegistrySeam::RegistrySeam() : saved_(RegistryApi())
     api.QueryInfoKeyW = &QueryInfoKeyW;
     api.EnumValueW = &EnumValueW;
     api.QueryValueExW = &QueryValueExW;
+    api.OpenChildW = &OpenChildW;
     api.DeleteKeyW = &DeleteKeyW;
 }
 
@@ -331,12 +333,30 @@ LSTATUS WINAPI RegistrySeam::OpenKeyExW(HKEY base, LPCWSTR sub, DWORD options, R
     return s.calls_.back().result;
 }
 
-LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, HKEY opened)
+// An open of one child by its whole counted name reads in a trace as the wide open it stands for.
+LSTATUS WINAPI RegistrySeam::OpenChildW(HKEY base, LPCWSTR sub, DWORD length, REGSAM sam, PHKEY result)
 {
     RegistrySeam& s = *active_;
-    Call c = Begin(Fn::DeleteKey, s.PathOf(base), Narrow(sub));
+    const std::string name = sub && length ? Narrow(sub, int(length)) : std::string();
+    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), name);
     c.wide = true;
-    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, opened);
+    c.access = sam;
+    c.options = REG_OPTION_OPEN_LINK;
+    c.target = Join(c.key, name);
+    if (s.Allowed(c)) {
+        c.result = s.saved_.OpenChildW(base, sub, length, sam, result);
+        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
+    }
+    s.Record(std::move(c));
+    return s.calls_.back().result;
+}
+
+LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, DWORD length, HKEY opened)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::DeleteKey, s.PathOf(base), sub && length ? Narrow(sub, int(length)) : std::string());
+    c.wide = true;
+    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, length, opened);
     return s.Record(std::move(c)).result;
 }
 

@@ -35,7 +35,8 @@ public:
         LONG result = ERROR_SUCCESS;
         bool refused = false;       // the seam failed it; the real registry never saw it
         REGSAM access = 0;          // opens and creates
-        DWORD options = 0;          // creates and opens
+        DWORD options = 0;          // creates and opens (an open by whole name as itself:
+                                    // REG_OPTION_OPEN_LINK)
         DWORD index = 0;            // enumerations
         DWORD length = 0;           // enumerations: buffer length passed in
         DWORD type = 0;             // writes; successful value enumerations and queries
@@ -116,7 +117,8 @@ private:
     static LSTATUS WINAPI EnumValueW(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
                                      LPDWORD);
     static LSTATUS WINAPI QueryValueExW(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, HKEY);
+    static LSTATUS WINAPI OpenChildW(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, DWORD, HKEY);
 
     LONG Verdict(const Call& call) const;
     bool Allowed(Call& call) const;
