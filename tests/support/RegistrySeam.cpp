@@ -435,6 +435,18 @@ LSTATUS WINAPI RegistrySeam::QueryValueExW(HKEY key, LPCWSTR name, LPDWORD reser
 
 namespace regtest {
 
+REGSAM NativeView()
+{
+    using IsWow64Function = BOOL(WINAPI*)(HANDLE, PBOOL);
+    static const REGSAM view = [] {
+        const auto isWow64 = reinterpret_cast<IsWow64Function>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+        BOOL wow64 = FALSE;
+        return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64 ? REGSAM(KEY_WOW64_64KEY) : REGSAM(0);
+    }();
+    return view;
+}
+
 namespace {
 struct Key {
     HKEY h = nullptr;
@@ -447,8 +459,11 @@ struct Key {
 
 void DeleteTree(HKEY root, const std::string& path)
 {
-    LONG rc = ::RegDeleteTreeA(root, path.c_str());
-    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyA(root, path.c_str());
+    // In the native view: RegDeleteTree has no view of its own, so it works through a key opened in it.
+    Key k;
+    LONG rc = ::RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | NativeView(), &k.h);
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteTreeA(k.h, nullptr);
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyExA(root, path.c_str(), NativeView(), 0);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
         throw std::runtime_error("cannot delete " + path + ": " + std::to_string(int(rc)));
 }
@@ -456,7 +471,7 @@ void DeleteTree(HKEY root, const std::string& path)
 void CreateKey(HKEY root, const std::string& path)
 {
     Key k;
-    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | NativeView(), nullptr, &k.h,
                           nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create " + path);
 }
@@ -464,7 +479,7 @@ void CreateKey(HKEY root, const std::string& path)
 bool KeyExists(HKEY root, const std::string& path)
 {
     Key k;
-    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) == ERROR_SUCCESS;
+    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) == ERROR_SUCCESS;
 }
 
 std::vector<BYTE> Dword(DWORD v)
@@ -483,7 +498,7 @@ Value ReadValue(HKEY root, const std::string& path, const std::string& name)
 {
     Value v;
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return v;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return v;
     DWORD type = 0, size = 0;
     if (::RegQueryValueExA(k.h, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return v;
@@ -499,7 +514,7 @@ Value ReadValue(HKEY root, const std::string& path, const std::string& name)
 bool ValueExists(HKEY root, const std::string& path, const std::string& name)
 {
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return false;
     return ::RegQueryValueExA(k.h, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
            ERROR_SUCCESS;
 }
@@ -507,7 +522,7 @@ bool ValueExists(HKEY root, const std::string& path, const std::string& name)
 void WriteValue(HKEY root, const std::string& path, const std::string& name, const Value& v)
 {
     Key k;
-    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | NativeView(), nullptr, &k.h,
                           nullptr) != ERROR_SUCCESS ||
         ::RegSetValueExA(k.h, name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size())) !=
             ERROR_SUCCESS)
@@ -518,7 +533,7 @@ std::vector<std::string> Subkeys(HKEY root, const std::string& path)
 {
     std::vector<std::string> out;
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return out;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return out;
     char name[256];
     for (DWORD i = 0;; ++i) {
         DWORD len = sizeof name;
@@ -553,7 +568,7 @@ namespace {
 void Dump(HKEY root, const std::string& path, const std::string& label, std::string& out)
 {
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return;
     out += "[" + label + "]\n";
     char name[16384];
     BYTE data[65536];

@@ -133,7 +133,11 @@ private:
 };
 
 // Reads and resets registry state directly (not through the seam), for setting up and checking.
+// Every key is opened in the native view (the one 64-bit Windows itself reads), also from a 32-bit
+// process on 64-bit Windows.
 namespace regtest {
+// KEY_WOW64_64KEY when this is a 32-bit process on 64-bit Windows (asked of IsWow64Process), else 0.
+REGSAM NativeView();
 // Deletes the key and its subtree; fine when absent.
 void DeleteTree(HKEY root, const std::string& path);
 void CreateKey(HKEY root, const std::string& path);

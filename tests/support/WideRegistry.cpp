@@ -6,6 +6,7 @@
 #include <vector>
 #include "platform/Handles.h"
 #include "platform/RegistryApi.h"
+#include "support/RegistrySeam.h"
 
 namespace wreg {
 
@@ -18,7 +19,7 @@ wchar_t* P(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 LSTATUS OpenAsItself(HKEY parent, const std::u16string& name, REGSAM access, Key& out)
 {
     HKEY h = nullptr;
-    const LSTATUS rc = OpenKeyNoFollow(parent, P(name), DWORD(name.size()), access | RegistryView(), &h);
+    const LSTATUS rc = OpenKeyNoFollow(parent, P(name), DWORD(name.size()), access | regtest::NativeView(), &h);
     out = Key(rc == ERROR_SUCCESS ? h : nullptr);
     return rc;
 }
@@ -112,7 +113,7 @@ Key& Key::operator=(Key&& o) noexcept
 Key Create(HKEY parent, const std::u16string& name)
 {
     HKEY h = nullptr;
-    if (RegCreateKeyExW(parent, P(name), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(parent, P(name), 0, nullptr, 0, KEY_ALL_ACCESS | regtest::NativeView(), nullptr, &h, nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create " + Utf8(name));
     return Key(h);
 }
@@ -141,7 +142,7 @@ Key CreateNative(HKEY parent, const std::u16string& name)
     Attributes attributes{sizeof(Attributes), parent, &counted, 0x40 /* OBJ_CASE_INSENSITIVE */, nullptr, nullptr};
     HANDLE h = nullptr;
     ULONG disposition = 0;
-    const LONG status = create(&h, KEY_ALL_ACCESS | RegistryView(), &attributes, 0, nullptr, 0, &disposition);
+    const LONG status = create(&h, KEY_ALL_ACCESS | regtest::NativeView(), &attributes, 0, nullptr, 0, &disposition);
     if (status != 0) {
         char code[16];
         std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(status));
@@ -153,7 +154,7 @@ Key CreateNative(HKEY parent, const std::u16string& name)
 void MakeLink(HKEY parent, const std::u16string& name, const std::u16string& target)
 {
     HKEY h = nullptr;
-    if (RegCreateKeyExW(parent, P(name), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+    if (RegCreateKeyExW(parent, P(name), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK | regtest::NativeView(),
                         nullptr, &h, nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create the link " + Utf8(name));
     Key link(h);
@@ -231,7 +232,7 @@ std::map<std::string, std::string> Snapshot(HKEY root, const std::string& utf8Pa
     Key top;
     if (utf8Path.empty()) {
         HKEY h = nullptr;
-        if (RegOpenKeyExW(root, nullptr, 0, KEY_READ, &h) != ERROR_SUCCESS) return out;
+        if (RegOpenKeyExW(root, nullptr, 0, KEY_READ | regtest::NativeView(), &h) != ERROR_SUCCESS) return out;
         top = Key(h);
     } else if (OpenAsItself(root, W(utf8Path), KEY_READ, top) != ERROR_SUCCESS) {
         return out;
