@@ -166,7 +166,9 @@ TEST_P(ZeroNames, TheDeletionEndsAndTakesTheWholeSubtree)
     EXPECT_TRUE(SubtreesGone());
     EXPECT_EQ(around, Around());
     EXPECT_EQ(0, seam.OpenHandles());
-    for (const RegistrySeam::Call& c : seam.CallsOf(Fn::OpenKeyEx)) EXPECT_FALSE(c.name.empty()) << "an open by no name";
+    int byNoName = 0;
+    for (const RegistrySeam::Call& c : seam.CallsOf(Fn::OpenKeyEx)) byNoName += c.name.empty();
+    EXPECT_EQ(0, byNoName) << "opens by no name (the parent itself)";
 }
 
 TEST_P(ZeroNames, ARunEndsOptimized)
