@@ -86,8 +86,10 @@ constexpr Procedure kRestoreSet[] = {
     {"RestorePrefetch", &RestorePrefetch},
 };
 
-// False when the step's key is still there after a subtree deletion.
-bool Perform(TRegistry& reg, const RegistryStep& step)
+SettingShortfall lastShortfall = SettingShortfall::None;
+
+// What kept the step from being made in full.
+SettingShortfall Perform(TRegistry& reg, const RegistryStep& step)
 {
     switch (step.operation) {
     case Op::WriteInteger: reg.WriteInteger(step.name, step.number); break;
@@ -96,9 +98,16 @@ bool Perform(TRegistry& reg, const RegistryStep& step)
     case Op::DeleteValue: reg.DeleteValue(step.name); break;
     // A subtree that was not there is as good as deleted; one that is still there, even in part,
     // is a setting not made.
-    case Op::DeleteKey: return reg.DeleteKeyTree(step.name) != TKeyDeletion::StillThere;
+    case Op::DeleteKey:
+        switch (reg.DeleteKeyTree(step.name)) {
+        case TKeyDeletion::Deleted:
+        case TKeyDeletion::WasAbsent: break;
+        case TKeyDeletion::Refused: return SettingShortfall::Refused;
+        case TKeyDeletion::StillThere: return SettingShortfall::NotAllChanged;
+        }
+        break;
     }
-    return true;
+    return SettingShortfall::None;
 }
 
 }  // namespace
@@ -110,13 +119,21 @@ HKEY RootKeyOf(RegistryRoot root)
 
 bool ApplySetting(const RegistrySetting& setting)
 {
+    lastShortfall = SettingShortfall::Refused;  // until the key is open
     TRegistry reg;
     reg.SetRootKey(RootKeyOf(setting.root));
     if (!reg.OpenKey(setting.path, true)) return false;
-    bool done = true;
-    for (const RegistryStep& step : setting.steps) done = Perform(reg, step) && done;
-    return done;
+    lastShortfall = SettingShortfall::None;
+    for (const RegistryStep& step : setting.steps) {
+        const SettingShortfall shortfall = Perform(reg, step);
+        // A refusal says the most: what to do about it (run as an administrator) is known.
+        if (shortfall == SettingShortfall::Refused || lastShortfall == SettingShortfall::None)
+            lastShortfall = shortfall;
+    }
+    return lastShortfall == SettingShortfall::None;
 }
+
+SettingShortfall LastShortfall() { return lastShortfall; }
 
 std::span<const RegistrySetting> RegistryCatalogue() { return kCatalogue; }
 

@@ -29,6 +29,11 @@ struct RegistrySetting {
 // gone. A refused write raises ERegistryException and leaves the later steps undone.
 bool ApplySetting(const RegistrySetting& setting);
 
+// Why the setting applied last fell short: its key, or part of a subtree it deletes, was refused,
+// or a subtree it deletes is still there in part for another reason. None when it was made.
+enum class SettingShortfall { None, Refused, NotAllChanged };
+SettingShortfall LastShortfall();
+
 // The ten settings, tweaks first, then the restore set.
 std::span<const RegistrySetting> RegistryCatalogue();
 

@@ -47,6 +47,7 @@ private:
 void OptimizationRun::Start(const RunControls& c)
 {
     keyRefused_ = false;
+    notAllChanged_ = false;
     failedTicks_ = 0;
     originalsSaved_ = false;
     c.status.SetCaption("Status: Wait...");
@@ -69,21 +70,30 @@ void OptimizationRun::Tick(const RunControls& c)
             End(c, "Status: Stopped: the original settings could not be saved.");
             return;
         }
-        for (const Procedure& p : group.procedures)
-            if (!p.run()) keyRefused_ = true;
+        for (const Procedure& p : group.procedures) {
+            if (p.run()) continue;
+            if (LastShortfall() == SettingShortfall::NotAllChanged)
+                notAllChanged_ = true;
+            else
+                keyRefused_ = true;
+        }
     }
     failedTicks_ = 0;
     c.progress.SetPosition(c.progress.Position() + kStep);
     if (c.progress.Position() < kEnd) return;
-    End(c, keyRefused_ ? "Status: Partly optimized: access to some settings was refused."
-                       : "Status: Optimized!");
+    End(c, keyRefused_      ? "Status: Partly optimized: access to some settings was refused."
+           : notAllChanged_ ? "Status: Partly optimized: some settings could not be changed."
+                            : "Status: Optimized!");
 }
 
 // Nothing is changed before the copy of the original settings is there: made before the run's
 // first procedure (unless an earlier run left it), asked for once a run.
 bool OptimizationRun::OriginalsSaved()
 {
-    if (!originalsSaved_) originalsSaved_ = SaveOriginalSettings() != OriginalsCopy::Failed;
+    if (!originalsSaved_) {
+        const OriginalsCopy copy = SaveOriginalSettings();
+        originalsSaved_ = copy == OriginalsCopy::Saved || copy == OriginalsCopy::AlreadyThere;
+    }
     return originalsSaved_;
 }
 

@@ -22,10 +22,10 @@ struct RunControls {
 // The optimization run: a click starts it, every timer tick applies the checked option groups
 // and adds 25 to the bar, the fourth completed tick ends it.
 //
-// Beyond the controls it remembers only three things: whether some procedure of this run could
-// not reach its key (so that the end does not claim more than was done), how many ticks in a row
-// have failed (so that a failure that repeats every tick does not keep the run going forever),
-// and whether the copy of the original settings is known to be there (so that nothing is changed
+// Beyond the controls it remembers only these: whether some procedure of this run could not
+// reach its key, or could not delete all of a subtree (so that the end does not claim more than
+// was done, and says which), how many ticks in a row have failed (so that a failure that
+// repeats every tick does not keep the run going forever), and whether the copy of the original settings is known to be there (so that nothing is changed
 // before it is: when it cannot be saved, the run stops before its first procedure).
 class OptimizationRun {
 public:
@@ -44,6 +44,7 @@ private:
     bool OriginalsSaved();
 
     bool keyRefused_ = false;
+    bool notAllChanged_ = false;
     int failedTicks_ = 0;
     bool originalsSaved_ = false;
 };

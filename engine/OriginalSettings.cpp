@@ -14,6 +14,8 @@ constexpr char16_t kFolder[] = u"Quarvine Zelbrik";
 constexpr char16_t kFileName[] = u"original-settings.reg";
 // Text is handed to the file in pieces of about this many characters.
 constexpr std::size_t kFlushChars = 32 * 1024;
+// A file larger than this at the copy's name is not read back (nor a copy this program made).
+constexpr std::size_t kLargestCopy = std::size_t(256) << 20;
 
 // The catalogue's names and paths are plain ASCII.
 std::u16string Utf16(const char* ascii)
@@ -84,6 +86,11 @@ const std::vector<KeyToSave>& KeysToSave()
     return keys;
 }
 
+std::u16string FullPath(HKEY root, const std::u16string& path)
+{
+    return std::u16string(regfile::RootName(root)) + u"\\" + path;
+}
+
 // Writes the copy's text into the file as it is read from the registry.
 class CopyWriter : public TRegTreeVisitor {
 public:
@@ -116,7 +123,7 @@ public:
 private:
     bool WriteKey(const KeyToSave& key)
     {
-        const std::u16string full = std::u16string(regfile::RootName(key.root)) + u"\\" + key.path;
+        const std::u16string full = FullPath(key.root, key.path);
         ApiRegKey opened;
         LSTATUS rc = OpenPathForReading(key.root, key.path, opened);
         if (rc == ERROR_FILE_NOT_FOUND) return DeleteAbsentPart(key);
@@ -153,7 +160,7 @@ private:
     {
         std::u16string absent;
         if (FindAbsentPart(key.root, key.path, absent) != ERROR_SUCCESS || absent.empty()) return false;
-        const std::u16string full = std::u16string(regfile::RootName(key.root)) + u"\\" + absent;
+        const std::u16string full = FullPath(key.root, absent);
         const std::u16string lower = Lower(full);
         for (const std::u16string& done : deleted_)
             if (lower == done || lower.starts_with(done + u"\\")) return true;
@@ -177,6 +184,56 @@ private:
     std::vector<std::u16string> deleted_;
 };
 
+// Whether the script has key `path` (lower case) as a block of its own, or deletes it or a key
+// above it; the block, when it has one.
+bool Covers(const std::vector<regfile::Block>& blocks, const std::u16string& path, const regfile::Block** own)
+{
+    *own = nullptr;
+    for (const regfile::Block& b : blocks) {
+        const std::u16string lower = Lower(b.path);
+        if (lower == path) {
+            *own = &b;
+            return true;
+        }
+        if (b.deleted && path.starts_with(lower + u"\\")) return true;
+    }
+    return false;
+}
+
+// A file at the copy's name is the copy when it is a whole one: read whole, in the copy's form,
+// with every key a run changes there (or deleted), every value it writes in its key's block and
+// every subtree it deletes there (or deleted).
+bool IsWholeCopy(const WriteOnceFile& file)
+{
+    std::vector<BYTE> bytes;
+    std::vector<regfile::Block> blocks;
+    if (!file.Read(bytes, kLargestCopy) || !regfile::ReadScript(bytes, blocks)) return false;
+    for (const KeyToSave& key : KeysToSave()) {
+        const std::u16string path = Lower(FullPath(key.root, key.path));
+        const regfile::Block* own = nullptr;
+        // A key whose values the run writes has a block of its own (or is deleted); one that only
+        // holds subtrees has none.
+        const bool covered = Covers(blocks, path, &own);
+        if ((covered && !own) || (own && own->deleted)) continue;  // deleted, with all below it
+        if (!own && !key.values.empty()) return false;
+        for (const std::u16string& name : key.values) {
+            bool found = false;
+            for (const std::u16string& v : own->values) found = found || Lower(v) == Lower(name);
+            if (!found) return false;
+        }
+        for (const std::u16string& subtree : key.subtrees) {
+            const regfile::Block* top = nullptr;
+            if (!Covers(blocks, path + u"\\" + Lower(subtree), &top)) return false;
+        }
+    }
+    return true;
+}
+
+OriginalsCopy Existing(const WriteOnceFile& file)
+{
+    return IsWholeCopy(file) ? OriginalsCopy::AlreadyThere : OriginalsCopy::NotACopy;
+}
+
 }  // namespace
 
 std::u16string OriginalSettingsPath()
@@ -192,13 +249,13 @@ OriginalsCopy SaveOriginalSettingsTo(const std::u16string& path)
 {
     if (path.empty()) return OriginalsCopy::Failed;
     WriteOnceFile file(path);
-    if (file.Exists()) return OriginalsCopy::AlreadyThere;
+    if (file.Exists()) return Existing(file);
     if (file.Open()) {
         CopyWriter writer(file);
         if (writer.WriteAll()) {
             switch (file.Commit()) {
             case WriteOnceFile::Result::Written: return OriginalsCopy::Saved;
-            case WriteOnceFile::Result::AlreadyThere: return OriginalsCopy::AlreadyThere;
+            case WriteOnceFile::Result::AlreadyThere: return Existing(file);
             case WriteOnceFile::Result::Failed: break;
             }
         }
@@ -206,5 +263,5 @@ OriginalsCopy SaveOriginalSettingsTo(const std::u16string& path)
     // The file removes what this save wrote. Another instance that saved first goes on to change
     // what this one was reading, so the read can fail for that alone: its copy, whole once it has
     // the name, is the copy.
-    return file.Exists() ? OriginalsCopy::AlreadyThere : OriginalsCopy::Failed;
+    return file.Exists() ? Existing(file) : OriginalsCopy::Failed;
 }

@@ -13,11 +13,13 @@
 // What to save comes from the settings catalogue, nothing else.
 //
 // The copy is written once and never replaced (a user who wants a fresh one deletes it), and
-// whole or not at all.
+// whole or not at all. A file found at its name counts as the copy only when it is a whole one:
+// a script in the copy's own form that names every key and value a run changes.
 
 enum class OriginalsCopy {
     Saved,         // written now
     AlreadyThere,  // there from before (or another instance wrote it first): left as it is
+    NotACopy,      // a file of that name is there that is not a whole copy: left as it is
     Failed,        // could not be read or written; nothing was left behind
 };
 
@@ -25,7 +27,7 @@ enum class OriginalsCopy {
 std::u16string OriginalSettingsPath();
 
 // Writes the copy at OriginalSettingsPath() unless a file is there already; makes the folder
-// when it is absent.
+// when it is absent. Only Saved and AlreadyThere mean the originals are saved.
 OriginalsCopy SaveOriginalSettings();
 // The same at another path.
 OriginalsCopy SaveOriginalSettingsTo(const std::u16string& path);

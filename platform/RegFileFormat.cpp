@@ -158,4 +158,77 @@ std::span<const BYTE> Bytes(const std::u16string& text)
     return {reinterpret_cast<const BYTE*>(text.data()), text.size() * sizeof(char16_t)};
 }
 
+namespace {
+
+// A value line's name: the quoted, escaped name before "=", or "@" for the default value; `data`
+// is where what follows the "=" begins.
+bool ReadValueName(std::u16string_view line, std::u16string& name, std::size_t& data)
+{
+    name.clear();
+    data = 2;
+    if (line.starts_with(u"@=")) return true;
+    if (line.empty() || line[0] != u'"') return false;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const char16_t c = line[i];
+        data = i + 2;
+        if (c == u'"') return i + 1 < line.size() && line[i + 1] == u'=';
+        if (c != u'\\') {
+            name += c;
+            continue;
+        }
+        if (++i == line.size()) return false;
+        switch (line[i]) {
+        case u'\\': name += u'\\'; break;
+        case u'"': name += u'"'; break;
+        case u'n': name += u'\n'; break;
+        case u'r': name += u'\r'; break;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadScript(std::span<const BYTE> bytes, std::vector<Block>& blocks)
+{
+    blocks.clear();
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    std::u16string header;
+    AppendHeader(header);
+    if (!text.starts_with(header) || !text.ends_with(u"\r\n\r\n")) return false;
+    std::u16string_view rest = std::u16string_view(text).substr(header.size());
+    bool continues = false;  // the last line ended in a hex line's backslash
+    std::u16string name;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(u"\r\n");
+        if (end == std::u16string_view::npos) return false;
+        const std::u16string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 2);
+        if (line.find_first_of(std::u16string_view(u"\r\n", 2)) != std::u16string_view::npos) return false;
+        if (continues) {
+            if (!line.starts_with(u"  ")) return false;
+            continues = line.ends_with(u"\\");
+            continue;
+        }
+        if (line.empty()) continue;
+        if (line.front() == u'[') {
+            if (line.size() < 3 || line.back() != u']') return false;
+            Block block;
+            block.deleted = line[1] == u'-';
+            block.path = line.substr(block.deleted ? 2 : 1, line.size() - (block.deleted ? 3 : 2));
+            if (block.path.empty()) return false;
+            blocks.push_back(std::move(block));
+            continue;
+        }
+        std::size_t data = 0;
+        if (blocks.empty() || blocks.back().deleted || !ReadValueName(line, name, data)) return false;
+        blocks.back().values.push_back(name);
+        continues = line.substr(data).starts_with(u"hex") && line.ends_with(u"\\");
+    }
+    return !continues;
+}
+
 }  // namespace regfile

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text of a registry script as `regedit /E` writes it ("Windows Registry Editor Version
 // 5.00": UTF-16LE with a byte-order mark, CRLF line ends), plus the deletion entries regedit
@@ -35,5 +36,17 @@ void AppendEnd(std::u16string& out);
 
 // The bytes of the text as the file holds them (UTF-16LE).
 std::span<const BYTE> Bytes(const std::u16string& text);
+
+// One block of a script: its key line's path, whether it deletes the key, and the names of the
+// values that follow it (unescaped; empty for the default value).
+struct Block {
+    std::u16string path;
+    bool deleted = false;
+    std::vector<std::u16string> values;
+};
+// Reads a whole script as the functions above write it: the header, whole lines only, each a key
+// line, a value line, a continuation of a hex line, or empty, and the closing empty line. False
+// for anything else (a cut or foreign file); `blocks` then holds what was read so far.
+bool ReadScript(std::span<const BYTE> bytes, std::vector<Block>& blocks);
 
 }  // namespace regfile

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 #include "platform/RegistryApi.h"
+#include "platform/RegistryReader.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ std::u16string FromAnsi(const std::string& s)
 wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
 // One key of a subtree being deleted: its parent's handle and its own name as stored, its handle
-// while its subkeys are visited, and how many of them are still to visit.
+// while its subkeys are visited, how many of them are still to visit, and why something below it
+// is still there (the first failure met in it or below it).
 struct WalkFrame {
     HKEY parent;
     std::u16string name;
@@ -36,11 +38,12 @@ struct WalkFrame {
     LSTATUS openResult = ERROR_SUCCESS;
     DWORD remaining = 0;
     DWORD longest = 0;
+    LSTATUS leftBecause = ERROR_SUCCESS;
 
     WalkFrame(HKEY p, std::u16string n) : parent(p), name(std::move(n)) {}
     WalkFrame(WalkFrame&& o) noexcept
         : parent(o.parent), name(std::move(o.name)), handle(std::exchange(o.handle, nullptr)),
-          openResult(o.openResult), remaining(o.remaining), longest(o.longest)
+          openResult(o.openResult), remaining(o.remaining), longest(o.longest), leftBecause(o.leftBecause)
     {
     }
     WalkFrame(const WalkFrame&) = delete;
@@ -48,19 +51,29 @@ struct WalkFrame {
     WalkFrame& operator=(WalkFrame&&) = delete;
     ~WalkFrame() { Close(); }
 
-    // Opens the key as itself, never what a link points to. Only whether a handle came back
-    // decides whether the subkeys are visited.
+    void Note(LSTATUS rc)
+    {
+        if (leftBecause == ERROR_SUCCESS) leftBecause = rc;
+    }
+    // Opens the key as itself by its whole name, never what a link points to. Only whether a
+    // handle came back decides whether the subkeys are visited.
     void Open(REGSAM access)
     {
         HKEY opened = nullptr;
-        openResult = RegistryApi().OpenKeyExW(parent, Wide(name), REG_OPTION_OPEN_LINK, access, &opened);
-        if (!opened) return;
+        openResult = RegistryApi().OpenChildW(parent, Wide(name), DWORD(name.size()), access, &opened);
+        if (!opened) {
+            Note(openResult);
+            return;
+        }
         handle = opened;
         DWORD subkeys = 0, longestName = 0;
-        if (RegistryApi().QueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, &longestName, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        const LSTATUS rc = RegistryApi().QueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, &longestName,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_SUCCESS) {
             remaining = subkeys;
             longest = longestName;
+        } else {
+            Note(rc);
         }
     }
     void Close()
@@ -148,33 +161,41 @@ TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
     stack.back().Open(access_);
     const LSTATUS topOpen = stack.back().openResult;
     LSTATUS topDelete = ERROR_SUCCESS;
+    LSTATUS topLeftBecause = ERROR_SUCCESS;
     std::u16string name;
     while (!stack.empty()) {
         WalkFrame& frame = stack.back();
         if (frame.handle && frame.remaining > 0) {
             // The highest index first: deleting it leaves the lower indices where they were.
             const DWORD index = --frame.remaining;
-            DWORD length = frame.longest + 1;
-            name.assign(length, u'\0');
-            if (RegistryApi().EnumKeyExW(frame.handle, index, Wide(name), &length, nullptr, nullptr,
-                                         nullptr, nullptr) == ERROR_SUCCESS) {
-                name.resize(length);
-                const HKEY parent = frame.handle;  // the push below may move the frame
-                stack.emplace_back(parent, name);
-                stack.back().Open(access_);
+            if (const LSTATUS rc = EnumSubkey(frame.handle, index, frame.longest, name); rc != ERROR_SUCCESS) {
+                frame.Note(rc);  // that subkey stays, and so does this key
+                continue;
             }
+            // A child is opened by its whole name, never by a part of it that may name its parent
+            // or a sibling: so the walk only ever goes down, and ends.
+            const HKEY parent = frame.handle;  // the push below may move the frame
+            stack.emplace_back(parent, name);
+            stack.back().Open(access_);
             continue;
         }
         // Every subkey has had its turn: delete this key, through its own handle when it has
         // one (a second open would cost a round trip to the registry a key), then close it.
-        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name), frame.handle);
+        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name), DWORD(frame.name.size()),
+                                                    frame.handle);
         frame.Close();
-        if (stack.size() == 1) topDelete = rc;
+        // What kept a key in place: the first failure below it, else its own deletion's.
+        const LSTATUS because = frame.leftBecause != ERROR_SUCCESS ? frame.leftBecause : rc;
+        if (stack.size() == 1) {
+            topDelete = rc;
+            topLeftBecause = because;
+        }
         stack.pop_back();
+        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND && !stack.empty()) stack.back().Note(because);
     }
     if (topDelete == ERROR_SUCCESS) return TKeyDeletion::Deleted;
     // Absent only when both the open and the deletion found nothing: either alone may be a
     // refusal that happens to say "not found".
     if (topDelete == ERROR_FILE_NOT_FOUND && topOpen == ERROR_FILE_NOT_FOUND) return TKeyDeletion::WasAbsent;
-    return TKeyDeletion::StillThere;
+    return topLeftBecause == ERROR_ACCESS_DENIED ? TKeyDeletion::Refused : TKeyDeletion::StillThere;
 }

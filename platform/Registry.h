@@ -2,12 +2,14 @@
 #include <windows.h>
 #include <string>
 #include "platform/Exception.h"
+#include "platform/RegistryApi.h"
 
 // What became of a key that was to be deleted with its subtree.
 enum class TKeyDeletion {
     Deleted,     // it was there and is gone
     WasAbsent,   // there was nothing to delete
-    StillThere,  // it, or part of its subtree, could not be deleted
+    Refused,     // it, or part of its subtree, is still there: access to it was refused
+    StillThere,  // it, or part of its subtree, could not be deleted for another reason
 };
 
 // The registry wrapper the procedures work through: one root key, one open key at a time, full
@@ -42,12 +44,13 @@ public:
     // every level. True when the key itself was deleted.
     //
     // The walk never leaves the subtree: names below the key are enumerated, opened and deleted
-    // through the wide functions exactly as stored, each relative to its parent's handle (a name
-    // is never parsed for backslashes), and every key is opened and deleted as itself, so a
-    // symbolic link is deleted and its target left alone. It runs on a stack of its own, so any
+    // through the wide functions exactly as stored, each by its whole counted name relative to
+    // its parent's handle (a name is never parsed for backslashes, nor cut at a zero character),
+    // and every key is opened and deleted as itself, so a symbolic link is deleted and its target
+    // left alone. It runs on a stack of its own, so any
     // depth the registry holds is deleted without exhausting the thread's stack.
     bool DeleteKey(const std::string& key);
-    // The same, telling a key that was not there from one that is still there.
+    // The same, telling a key that was not there from one that is still there, and why.
     TKeyDeletion DeleteKeyTree(const std::string& key);
 
 private:
@@ -56,6 +59,6 @@ private:
     void WriteData(const std::string& name, DWORD type, const BYTE* data, DWORD size);
 
     HKEY rootKey_ = HKEY_CURRENT_USER;
-    const REGSAM access_ = 0xF003F;  // KEY_ALL_ACCESS
+    const REGSAM access_ = 0xF003F | RegistryView();  // KEY_ALL_ACCESS, in the native view
     HKEY currentKey_ = nullptr;
 };

@@ -7,7 +7,9 @@
 // The program's own keys, values and data are plain ASCII and go through the ANSI functions. A
 // subtree the program deletes or saves holds names it did not make: those are enumerated, opened
 // and deleted through the wide functions, exactly as the registry stores them (an ANSI name can
-// come back "best-fitted", a fullwidth backslash as a real one).
+// come back "best-fitted", a fullwidth backslash as a real one), and opened and deleted by their
+// whole counted name: the native API can make a name that holds a zero character, which a
+// zero-terminated string would cut short (a leading zero leaves "", the parent itself).
 struct TRegistryApi {
     decltype(&::RegCreateKeyExA) CreateKeyEx;
     decltype(&::RegOpenKeyExA) OpenKeyEx;
@@ -20,11 +22,15 @@ struct TRegistryApi {
     decltype(&::RegQueryInfoKeyW) QueryInfoKeyW;
     decltype(&::RegEnumValueW) EnumValueW;
     decltype(&::RegQueryValueExW) QueryValueExW;
-    // Deletes the key `name` below `parent` itself: when it is a symbolic link, the link goes and
-    // its target stays. Like RegDeleteKeyW otherwise (a key with subkeys is refused). `opened`,
-    // when not null, is that key already opened as itself with DELETE access: the deletion goes
-    // through it instead of opening the key again. The caller still closes it.
-    LSTATUS(WINAPI* DeleteKeyW)(HKEY parent, LPCWSTR name, HKEY opened);
+    // Opens the key `name` (`length` characters, zeros included) below `parent` as itself: a
+    // symbolic link is opened as the link, never what it points to.
+    LSTATUS(WINAPI* OpenChildW)(HKEY parent, LPCWSTR name, DWORD length, REGSAM access, PHKEY opened);
+    // Deletes the key `name` (`length` characters) below `parent` itself: when it is a symbolic
+    // link, the link goes and its target stays. Like RegDeleteKeyW otherwise (a key with subkeys
+    // is refused). `opened`, when not null, is that key already opened as itself with DELETE
+    // access: the deletion goes through it instead of opening the key again. The caller still
+    // closes it.
+    LSTATUS(WINAPI* DeleteKeyW)(HKEY parent, LPCWSTR name, DWORD length, HKEY opened);
 };
 
 // The real functions.
@@ -33,12 +39,22 @@ const TRegistryApi& RealRegistryApi();
 // The table in use; starts as a copy of RealRegistryApi(). Tests replace entries and put them back.
 TRegistryApi& RegistryApi();
 
+// KEY_WOW64_64KEY in a 32-bit process on 64-bit Windows, 0 elsewhere: or'ed into every access
+// mask, so that the program reads and changes the keys 64-bit Windows itself reads (a 32-bit
+// process's HKLM\SOFTWARE is otherwise HKLM\SOFTWARE\Wow6432Node).
+REGSAM RegistryView();
+
 // A key opened through the table, closed through it too (so that a test's seam sees the close).
 struct RegistryApiKeyTraits {
     static void Close(HKEY h) { RegistryApi().CloseKey(h); }
 };
 using ApiRegKey = UniqueHandle<HKEY, RegistryApiKeyTraits>;
 
-// The real DeleteKeyW: deletes through a handle of the key opened as the link itself
-// (REG_OPTION_OPEN_LINK), so that no link is followed. RegDeleteKeyW would follow it.
-LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened = nullptr);
+// The real OpenChildW: ntdll's open with OBJ_OPENLINK, which every NT registry honours (the
+// options word of RegOpenKeyExW is "reserved" in older documentation).
+LSTATUS WINAPI OpenKeyNoFollow(HKEY parent, LPCWSTR name, DWORD length, REGSAM access, PHKEY opened);
+// The real DeleteKeyW: deletes through a handle of the key opened as the link itself, so that no
+// link is followed (RegDeleteKeyW would follow it).
+LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, DWORD length, HKEY opened);
+// The same for a zero-terminated name.
+LSTATUS DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened = nullptr);

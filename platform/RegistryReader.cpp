@@ -6,7 +6,7 @@ namespace {
 
 // Reading needs no more than this; asking for less than full access is also what lets a user
 // without administrator rights read the machine-wide keys.
-constexpr REGSAM kReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;
+REGSAM ReadAccess() { return KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | RegistryView(); }
 // Data that keeps growing between the size query and the read: give up after this many tries.
 constexpr int kMoreDataTries = 16;
 
@@ -15,10 +15,8 @@ constexpr int kMoreDataTries = 16;
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
-LSTATUS Open(HKEY parent, const std::u16string& name, DWORD options, ApiRegKey& key)
+LSTATUS Accept(LSTATUS rc, HKEY opened, ApiRegKey& key)
 {
-    HKEY opened = nullptr;
-    const LSTATUS rc = RegistryApi().OpenKeyExW(parent, Wide(name), options, kReadAccess, &opened);
     key.reset(rc == ERROR_SUCCESS ? opened : nullptr);
     return rc;
 }
@@ -84,37 +82,86 @@ LSTATUS VisitKey(WalkFrame& frame, const std::u16string& path, TRegTreeVisitor& 
 
 LSTATUS NextSubkey(WalkFrame& frame, std::u16string& name)
 {
+    const LSTATUS rc = EnumSubkey(frame.key.get(), frame.next, frame.info.longestSubkey, name);
+    if (rc == ERROR_SUCCESS) ++frame.next;
+    return rc;
+}
+
+// The name the registry holds for parent's child `name` (which the registry matches ignoring
+// case): what an import re-creates the key as. ERROR_FILE_NOT_FOUND when no child matches.
+LSTATUS StoredName(HKEY parent, const std::u16string& name, std::u16string& stored)
+{
+    using CompareFunction = LONG(WINAPI*)(const void*, const void*, BOOLEAN);
+    struct Counted {
+        USHORT length, maximumLength;
+        const char16_t* buffer;
+    };
+    // ntdll's comparison is the one the registry matches names with.
+    static const auto compare = reinterpret_cast<CompareFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlCompareUnicodeString")));
+    const auto same = [&](const std::u16string& candidate) {
+        if (candidate.size() != name.size()) return false;
+        if (candidate == name) return true;
+        if (!compare || name.size() > 0x7FFF) return false;
+        const Counted a{USHORT(name.size() * 2), USHORT(name.size() * 2), name.data()};
+        const Counted b{USHORT(candidate.size() * 2), USHORT(candidate.size() * 2), candidate.data()};
+        return compare(&a, &b, TRUE) == 0;
+    };
+    KeyInfo info;
+    if (const LSTATUS rc = QueryInfo(parent, info); rc != ERROR_SUCCESS) return rc;
+    std::u16string candidate;
+    for (DWORD index = 0; index < info.subkeys; ++index) {
+        // As in a walk: fewer subkeys than counted is a failure, not the end.
+        if (const LSTATUS rc = EnumSubkey(parent, index, info.longestSubkey, candidate); rc != ERROR_SUCCESS)
+            return rc;
+        if (same(candidate)) {
+            stored = candidate;
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name)
+{
     for (int tries = 0; tries < kMoreDataTries; ++tries) {
-        DWORD length = frame.info.longestSubkey + 1;
+        DWORD length = longest + 1;
         name.assign(length, u'\0');
-        const LSTATUS rc = RegistryApi().EnumKeyExW(frame.key.get(), frame.next, Wide(name), &length, nullptr,
-                                                    nullptr, nullptr, nullptr);
+        const LSTATUS rc =
+            RegistryApi().EnumKeyExW(key, index, Wide(name), &length, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_MORE_DATA) {
-            KeyInfo now;
-            if (const LSTATUS again = QueryInfo(frame.key.get(), now); again != ERROR_SUCCESS) return again;
-            frame.info.longestSubkey = now.longestSubkey > frame.info.longestSubkey
-                                           ? now.longestSubkey
-                                           : frame.info.longestSubkey + 256;
+            // A longer name came in since the key was measured: measure again, or, when the
+            // measure does not grow, ask for more room anyway.
+            DWORD subkeys = 0, now = 0;
+            if (const LSTATUS again = RegistryApi().QueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &now,
+                                                                  nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                  nullptr);
+                again != ERROR_SUCCESS)
+                return again;
+            longest = now > longest ? now : longest + 256;
             continue;
         }
         if (rc != ERROR_SUCCESS) return rc;
         name.resize(length);
-        ++frame.next;
         return ERROR_SUCCESS;
     }
     return ERROR_MORE_DATA;
 }
 
-}  // namespace
-
 LSTATUS OpenPathForReading(HKEY parent, const std::u16string& path, ApiRegKey& key)
 {
-    return Open(parent, path, 0, key);
+    HKEY opened = nullptr;
+    const LSTATUS rc = RegistryApi().OpenKeyExW(parent, Wide(path), 0, ReadAccess(), &opened);
+    return Accept(rc, opened, key);
 }
 
 LSTATUS OpenChildForReading(HKEY parent, const std::u16string& name, ApiRegKey& key)
 {
-    return Open(parent, name, REG_OPTION_OPEN_LINK, key);
+    HKEY opened = nullptr;
+    const LSTATUS rc = RegistryApi().OpenChildW(parent, Wide(name), DWORD(name.size()), ReadAccess(), &opened);
+    return Accept(rc, opened, key);
 }
 
 LSTATUS ReadValue(HKEY key, const std::u16string& name, TRegValue& value)
@@ -162,9 +209,20 @@ LSTATUS FindAbsentPart(HKEY root, const std::u16string& path, std::u16string& ab
 LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisitor& visitor)
 {
     std::vector<WalkFrame> stack;
-    std::u16string path = name;
+    // The last level of name as stored, looked up in the key above it.
+    std::u16string path;
+    const std::size_t slash = name.rfind(u'\\');
+    if (slash == std::u16string::npos) {
+        if (const LSTATUS rc = StoredName(parent, name, path); rc != ERROR_SUCCESS) return rc;
+    } else {
+        ApiRegKey above;
+        if (const LSTATUS rc = OpenPathForReading(parent, name.substr(0, slash), above); rc != ERROR_SUCCESS)
+            return rc;
+        if (const LSTATUS rc = StoredName(above.get(), name.substr(slash + 1), path); rc != ERROR_SUCCESS) return rc;
+        path.insert(0, name, 0, slash + 1);
+    }
     stack.emplace_back();
-    if (const LSTATUS rc = OpenChildForReading(parent, name, stack.back().key); rc != ERROR_SUCCESS) return rc;
+    if (const LSTATUS rc = OpenChildForReading(parent, path, stack.back().key); rc != ERROR_SUCCESS) return rc;
     stack.back().pathLength = path.size();
     if (const LSTATUS rc = VisitKey(stack.back(), path, visitor); rc != ERROR_SUCCESS) return rc;
 

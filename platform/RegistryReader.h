@@ -14,10 +14,15 @@ struct TRegValue {
 };
 
 // Opens parent\name for reading. `path` may hold several levels and is resolved as the
-// registry resolves it, links followed; `OpenChildForReading` opens one child as itself (a
-// symbolic link is opened as the link, never what it points to).
+// registry resolves it, links followed; `OpenChildForReading` opens one child as itself, by its
+// whole name (a symbolic link is opened as the link, never what it points to).
 LSTATUS OpenPathForReading(HKEY parent, const std::u16string& path, ApiRegKey& key);
 LSTATUS OpenChildForReading(HKEY parent, const std::u16string& name, ApiRegKey& key);
+
+// The name of key's subkey at `index`, whole (zeros included). `longest` is the longest name the
+// key was measured to hold; when a longer one came in meanwhile (ERROR_MORE_DATA) the key is
+// measured again and `longest` grows, a few times at most.
+LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name);
 
 // One value by name: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when absent, or the failure.
 LSTATUS ReadValue(HKEY key, const std::u16string& name, TRegValue& value);
@@ -38,9 +43,11 @@ public:
     virtual bool Value(const TRegValue& value) = 0;
 };
 
-// Walks parent\name. Every key is opened relative to its parent's handle as itself (links are
-// not followed, so the walk never leaves the subtree), on a stack of its own rather than the
-// thread's, so any depth the registry holds can be walked. ERROR_SUCCESS when everything was
-// read; the first failure otherwise (ERROR_FILE_NOT_FOUND when name itself is absent, before
-// any visit); ERROR_CANCELLED when the visitor ended it.
+// Walks parent\name. The paths handed to the visitor hold every name as the registry stores it,
+// name's own included (found among parent's subkeys, whatever case it was asked for in). Every
+// key is opened relative to its parent's handle as itself, by its whole name (links are not
+// followed, so the walk never leaves the subtree), on a stack of its own rather than the thread's,
+// so any depth the registry holds can be walked. ERROR_SUCCESS when everything was read; the
+// first failure otherwise (ERROR_FILE_NOT_FOUND when name itself is absent, before any visit);
+// ERROR_CANCELLED when the visitor ended it.
 LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisitor& visitor);

@@ -45,6 +45,31 @@ bool MakeFolder(const std::u16string& folder)
     return GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(folder);
 }
 
+// Whether a process of that id is running (or cannot be told apart from one that is: a process of
+// another user that cannot be opened).
+bool IsRunning(DWORD processId)
+{
+    if (processId == GetCurrentProcessId()) return true;
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const UniqueKernelHandle owned(process);
+    return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+}
+
+// The process id in "<pid>-<n>.tmp", or 0 when the name is not of that form.
+DWORD WriterOf(const std::u16string& tail)
+{
+    std::size_t i = 0;
+    unsigned long long id = 0;
+    while (i < tail.size() && tail[i] >= u'0' && tail[i] <= u'9' && id <= 0xFFFFFFFFull)
+        id = id * 10 + unsigned(tail[i++] - u'0');
+    if (i == 0 || i == tail.size() || tail[i] != u'-' || id == 0 || id > 0xFFFFFFFFull) return 0;
+    std::size_t j = ++i;
+    while (j < tail.size() && tail[j] >= u'0' && tail[j] <= u'9') ++j;
+    if (j == i || tail.substr(j) != u".tmp") return 0;
+    return DWORD(id);
+}
+
 }  // namespace
 
 WriteOnceFile::WriteOnceFile(std::u16string path) : path_(std::move(path)) {}
@@ -58,6 +83,7 @@ bool WriteOnceFile::Open()
     Discard();
     failed_ = false;
     if (!MakeFolder(FolderOf(path_))) return false;
+    RemoveLeftovers();
     // A name of this process's own, so that two instances never share a temporary file.
     const std::u16string stem = path_ + u"." + Decimal(GetCurrentProcessId()) + u"-";
     for (int n = 0; n < kTemporaryNameTries; ++n) {
@@ -73,6 +99,48 @@ bool WriteOnceFile::Open()
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     return false;
+}
+
+// A writer killed before its commit leaves its temporary file: once no process of that id runs,
+// nobody will rename it, so it goes. The file of a writer still running stays.
+void WriteOnceFile::RemoveLeftovers() const
+{
+    const std::u16string folder = FolderOf(path_);
+    const std::u16string stem = path_.substr(folder.size() + 1) + u".";
+    WIN32_FIND_DATAW found;
+    const std::u16string pattern = folder + u"\\" + stem + u"*.tmp";
+    const HANDLE search = FindFirstFileW(Wide(pattern), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        // The pattern also matches short names: only the long one, exactly of the form, counts.
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        const DWORD writer = WriterOf(name.substr(stem.size()));
+        if (writer != 0 && !IsRunning(writer)) DeleteFileW(Wide(folder + u"\\" + name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+bool WriteOnceFile::Read(std::vector<BYTE>& bytes, std::size_t limit) const
+{
+    bytes.clear();
+    const HANDLE h = CreateFileW(Wide(path_), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const UniqueKernelHandle file(h);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > limit)
+        return false;
+    bytes.resize(std::size_t(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        const DWORD chunk = DWORD(bytes.size() - done < 0x100000 ? bytes.size() - done : 0x100000);
+        if (!ReadFile(h, bytes.data() + done, chunk, &read, nullptr) || read == 0) return false;
+        done += read;
+    }
+    return true;
 }
 
 bool WriteOnceFile::Write(std::span<const BYTE> bytes)

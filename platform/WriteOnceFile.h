@@ -16,7 +16,8 @@
 //   file.Write(bytes); ...
 //   switch (file.Commit()) { ... }
 //
-// The temporary file is removed on every path that does not end in a successful commit.
+// The temporary file is removed on every path that does not end in a successful commit. One that a
+// killed process left (named for its process id, see Open) is removed by the next Open.
 class WriteOnceFile {
 public:
     enum class Result { Written, AlreadyThere, Failed };
@@ -29,9 +30,13 @@ public:
     // A file of that name is there already. (A folder of that name is not the file: writing
     // then fails at the rename.)
     bool Exists() const;
-    // Makes the file's folder when it is absent (its parent must be there) and creates the
-    // temporary file. False when either cannot be done; nothing is left behind then.
+    // Makes the file's folder when it is absent (its parent must be there), removes the temporary
+    // files of writers that are no longer running, and creates the temporary file
+    // ("<name>.<process id>-<n>.tmp"). False when the folder or the file cannot be made; nothing
+    // is left behind then.
     bool Open();
+    // The file's content, when it is there and can be read whole (at most `limit` bytes).
+    bool Read(std::vector<BYTE>& bytes, std::size_t limit) const;
     // Buffered; false once any write has failed (later ones do nothing).
     bool Write(std::span<const BYTE> bytes);
     // Writes out the rest, flushes, closes and renames. AlreadyThere when the name was taken
@@ -44,6 +49,7 @@ public:
 private:
     bool FlushBuffer();
     void Discard();
+    void RemoveLeftovers() const;
 
     std::u16string path_;
     std::u16string temporary_;

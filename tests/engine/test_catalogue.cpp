@@ -77,7 +77,7 @@ TEST_F(CatalogueTest, EachProcedureCreatesItsKeyAndWritesExactly)
         }
         const auto creates = seam.CallsOf(Fn::CreateKeyEx);
         ASSERT_EQ(1u, creates.size());
-        EXPECT_EQ(REGSAM(0xF003F), creates[0].access);
+        EXPECT_EQ(REGSAM(0xF003F) | regtest::NativeView(), creates[0].access);
         EXPECT_EQ(DWORD(REG_OPTION_NON_VOLATILE), creates[0].options);
 
         ASSERT_TRUE(regtest::KeyExists(p.root, KeyPath(p)));

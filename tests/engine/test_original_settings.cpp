@@ -3,6 +3,8 @@
 // reads; it is written once, whole or not at all.
 #include "support/gtest.h"
 
+#include <cctype>
+#include "engine/Catalogue.h"
 #include "engine/OriginalSettings.h"
 #include "support/OriginalCopy.h"
 
@@ -148,7 +150,7 @@ TEST_F(OriginalSettingsTest, TheCopyOnlyReads)
     for (const RegistrySeam::Call& c : seam.CallsOf(Fn::OpenKeyEx)) {
         SCOPED_TRACE(c.target);
         EXPECT_TRUE(c.wide);
-        EXPECT_EQ(REGSAM(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS), c.access);
+        EXPECT_EQ(REGSAM(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS) | regtest::NativeView(), c.access);
         if (c.target.find(kGuid1) != std::string::npos) {
             ++subtreeOpens;
             EXPECT_EQ(DWORD(REG_OPTION_OPEN_LINK), c.options);
@@ -217,8 +219,87 @@ TEST_F(OriginalSettingsTest, WrittenOnceAndNeverReplaced)
     EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
 
     copytest::WriteBytes(copytest::Path(), "");
-    EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+    EXPECT_EQ(OriginalsCopy::NotACopy, Save());
     EXPECT_EQ("", copytest::Bytes(copytest::Path()));
+}
+
+// A file at the copy's name is the copy only when it is a whole one in its own form, naming every
+// key and value a run changes. Anything else (a cut copy included) is no saved originals: it is
+// left exactly as it is, nothing is written beside it, and a run must not go on.
+TEST_F(OriginalSettingsTest, AFileThatIsNotAWholeCopyIsNoCopy)
+{
+    copytest::PlantOddOriginals();
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string whole = copytest::Bytes(copytest::Path());
+    const std::string text = CopyText();
+    // The copy's text less one line, as UTF-16LE with its byte-order mark.
+    const auto without = [&](const std::string& line) {
+        const std::size_t at = text.find(line);
+        EXPECT_NE(std::string::npos, at) << line;
+        const std::string rest = at == std::string::npos ? text : text.substr(0, at) + text.substr(at + line.size());
+        const WideText w = Widen(rest);
+        return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.str().data()), w.str().size() * 2);
+    };
+    const std::size_t lastBlock = whole.rfind(std::string("\r\0\n\0[\0", 6));
+    ASSERT_NE(std::string::npos, lastBlock);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage", "\x13\x37 not a registry script at all \xFF\x00\x01"},
+        {"another program's text", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n"},
+        {"half of the copy", whole.substr(0, whole.size() / 2)},
+        {"the copy less its last byte", whole.substr(0, whole.size() - 1)},
+        {"the copy less its closing empty line", whole.substr(0, whole.size() - 4)},
+        {"the copy cut before its last key", whole.substr(0, lastBlock + 4)},
+        {"the header alone", whole.substr(0, whole.find(std::string("\n\0", 2)) + 2) + std::string("\r\0\n\0", 4)},
+        {"the copy less one value it saves", without("\"Enable\"=-\r\n")},
+        {"the copy less a key's deletion",
+         without("\r\n[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n")},
+        {"the copy less a subtree's deletion", without("\r\n[-HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid2 + "]\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copytest::Remove();
+        CreateDirectoryA(copytest::Folder().c_str(), nullptr);
+        copytest::WriteBytes(copytest::Path(), c.bytes);
+        EXPECT_EQ(OriginalsCopy::NotACopy, Save());
+        EXPECT_EQ(c.bytes, copytest::Bytes(copytest::Path()));
+        EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
+    }
+    // The whole copy, put back, is the copy again.
+    copytest::WriteBytes(copytest::Path(), whole);
+    EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+}
+
+// Each key of a saved subtree is named as the registry holds it, the subtree's own key included
+// (the settings table spells it in capitals): the import re-creates it as it was.
+TEST_F(OriginalSettingsTest, ASubtreeIsNamedAsStoredAndComesBackSo)
+{
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
+    std::string lower = kGuid1;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    ASSERT_NE(lower, kGuid1);
+    {
+        wreg::Key g = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + lower);
+        wreg::SetDword(g.get(), u"v", 1);
+        wreg::Create(g.get(), u"MiXeD Inner");
+    }
+    const auto stored = [] { return regtest::Subkeys(HKEY_LOCAL_MACHINE, kNameSpace); };
+    ASSERT_EQ(std::vector<std::string>{lower}, stored());
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string text = CopyText();
+    EXPECT_NE(std::string::npos, text.find("\r\n[HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + lower + "]\r\n\"v\"="));
+    EXPECT_NE(std::string::npos, text.find("\\" + lower + "\\MiXeD Inner]"));
+    EXPECT_EQ(std::string::npos, text.find(kGuid1));
+
+    RemoveRemoteNamespaces();
+    ASSERT_TRUE(stored().empty());
+    ASSERT_EQ(0, copytest::Import(copytest::Path()));
+    EXPECT_EQ(std::vector<std::string>{lower}, stored());
+    EXPECT_EQ(std::vector<std::string>{"MiXeD Inner"}, regtest::Subkeys(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + lower));
+    RemoveRemoteNamespaces();
 }
 
 // Two instances at once: the one that saves first goes on to delete the NameSpace subtrees while
@@ -240,7 +321,11 @@ TEST_F(OriginalSettingsTest, AnotherInstancesCopyFinishedDuringTheReadIsTheCopy)
         SCOPED_TRACE(m.what);
         copytest::Remove();
         copytest::PlantOddOriginals();
-        const std::string theirs = "the other instance's copy";
+        // The other instance's copy: a whole one, made elsewhere from the same originals.
+        const std::string elsewhere = copytest::WorkFolder() + "\\theirs.reg";
+        DeleteFileA(elsewhere.c_str());
+        ASSERT_EQ(OriginalsCopy::Saved, SaveOriginalSettingsTo(W(elsewhere)));
+        const std::string theirs = copytest::Bytes(elsewhere);
         bool done = false;
         RegistrySeam seam;
         seam.Refuse([&](const RegistrySeam::Call& c) -> LONG {

@@ -27,7 +27,7 @@ TEST_F(TRegistryTest, StartsAtCurrentUserWithFullAccessAndNoKey)
 {
     TRegistry reg;
     EXPECT_EQ(HKEY_CURRENT_USER, reg.RootKey());
-    EXPECT_EQ(REGSAM(0xF003F), reg.Access());
+    EXPECT_EQ(REGSAM(0xF003F) | regtest::NativeView(), reg.Access());
     EXPECT_EQ(nullptr, reg.CurrentKey());
     EXPECT_TRUE(reg.LazyWrite());
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -79,7 +79,7 @@ TEST_F(TRegistryTest, OpenKeyResolvesPathsAndPassesThemAsStored)
         EXPECT_EQ(c.fn, call.fn);
         EXPECT_EQ(c.base, call.key);
         EXPECT_EQ(c.name, call.name);
-        EXPECT_EQ(REGSAM(0xF003F), call.access);
+        EXPECT_EQ(REGSAM(0xF003F) | regtest::NativeView(), call.access);
         if (c.fn == Fn::CreateKeyEx) {
             EXPECT_EQ(DWORD(REG_OPTION_NON_VOLATILE), call.options);
         }
@@ -253,7 +253,7 @@ TEST_F(TRegistryTest, DeleteKeyRemovesTheSubtreeDeepestFirstHighestIndexFirst)
         EXPECT_TRUE(c.wide) << RegistrySeam::Name(c.fn) << " " << c.key << " " << c.name;
         if (c.fn == Fn::OpenKeyEx) {
             EXPECT_EQ(DWORD(REG_OPTION_OPEN_LINK), c.options) << c.name;
-            EXPECT_EQ(REGSAM(0xF003F), c.access) << c.name;
+            EXPECT_EQ(REGSAM(0xF003F) | regtest::NativeView(), c.access) << c.name;
         }
     }
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\T"));

@@ -99,7 +99,7 @@ TEST_F(ReaderTest, AWalkReadsLinksAsThemselvesAndOpensOnlyInsideTheSubtree)
         SCOPED_TRACE(c.target);
         EXPECT_TRUE(c.wide);
         EXPECT_EQ(DWORD(REG_OPTION_OPEN_LINK), c.options);
-        EXPECT_EQ(REGSAM(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS), c.access);
+        EXPECT_EQ(REGSAM(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS) | regtest::NativeView(), c.access);
         EXPECT_EQ(std::string::npos, c.name.find('\\')) << "one level at a time";
         EXPECT_EQ(0u, c.key.find("HKLM\\" + kTop)) << "opened from a handle of the walk: " << c.key;
     }

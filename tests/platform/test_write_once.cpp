@@ -118,3 +118,56 @@ TEST_F(WriteOnceTest, WhereTheFileCannotGoNothingIsLeft)
 }
 
 }  // namespace
+
+namespace {
+
+// A process that has ended, kept open so that its id is not handed to another one meanwhile.
+struct EndedProcess {
+    PROCESS_INFORMATION pi{};
+    EndedProcess()
+    {
+        char cmd[] = "C:\\windows\\system32\\cmd.exe /c exit 0";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+            throw std::runtime_error("cannot start cmd.exe");
+        CloseHandle(pi.hThread);
+        if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) throw std::runtime_error("cmd.exe did not end");
+    }
+    ~EndedProcess() { CloseHandle(pi.hProcess); }
+    EndedProcess(const EndedProcess&) = delete;
+    EndedProcess& operator=(const EndedProcess&) = delete;
+};
+
+// A writer killed before its commit leaves its temporary file; the next writer of the same file
+// removes every one whose process no longer runs, and nothing else.
+TEST_F(WriteOnceTest, TemporaryFilesOfWritersThatDiedGoWithTheNextOpen)
+{
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const EndedProcess ended;
+    const std::string dead = std::to_string(ended.pi.dwProcessId);
+    const std::string living = std::to_string(GetCurrentProcessId());
+    const std::vector<std::string> gone = {
+        "file.bin." + dead + "-0.tmp", "file.bin." + dead + "-7.tmp",
+        "file.bin.4294967280-0.tmp",  // no process has that id
+    };
+    const std::vector<std::string> kept = {
+        "file.bin." + living + "-3.tmp",  // a writer still running
+        "file.bin.x" + dead + "-0.tmp", "file.bin." + dead + ".tmp", "file.bin." + dead + "-0.tmp.old",
+        "other.bin." + dead + "-0.tmp",  // another file's
+    };
+    for (const std::string& n : gone) copytest::WriteBytes(folder + "\\" + n, std::string(1000, 'x'));
+    for (const std::string& n : kept) copytest::WriteBytes(folder + "\\" + n, "kept");
+
+    WriteOnceFile file(W(path));
+    ASSERT_TRUE(file.Open());
+    std::vector<std::string> expected = kept;
+    expected.push_back("file.bin." + living + "-0.tmp");  // this writer's own
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, copytest::Listing(folder));
+    file.Write(BytesOf("whole"));
+    EXPECT_EQ(WriteOnceFile::Result::Written, file.Commit());
+    for (const std::string& n : kept) EXPECT_EQ("kept", copytest::Bytes(folder + "\\" + n)) << n;
+}
+
+}  // namespace

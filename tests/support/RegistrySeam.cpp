@@ -29,14 +29,15 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix)
     });
 }
 
-std::string Join(const std::string& base, const char* sub)
+std::string Join(const std::string& base, std::string s)
 {
-    std::string s = sub ? sub : "";
     if (!s.empty() && s[0] == '\\') s.erase(0, 1);
     while (!s.empty() && s.back() == '\\') s.pop_back();
     if (base == "?") return base;
     return s.empty() ? base : base + "\\" + s;
 }
+
+std::string Join(const std::string& base, const char* sub) { return Join(base, std::string(sub ? sub : "")); }
 
 const char* RootName(HKEY key)
 {
@@ -74,6 +75,7 @@ RegistrySeam::RegistrySeam() : saved_(RegistryApi())
     api.QueryInfoKeyW = &QueryInfoKeyW;
     api.EnumValueW = &EnumValueW;
     api.QueryValueExW = &QueryValueExW;
+    api.OpenChildW = &OpenChildW;
     api.DeleteKeyW = &DeleteKeyW;
 }
 
@@ -331,12 +333,30 @@ LSTATUS WINAPI RegistrySeam::OpenKeyExW(HKEY base, LPCWSTR sub, DWORD options, R
     return s.calls_.back().result;
 }
 
-LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, HKEY opened)
+// An open of one child by its whole counted name reads in a trace as the wide open it stands for.
+LSTATUS WINAPI RegistrySeam::OpenChildW(HKEY base, LPCWSTR sub, DWORD length, REGSAM sam, PHKEY result)
 {
     RegistrySeam& s = *active_;
-    Call c = Begin(Fn::DeleteKey, s.PathOf(base), Narrow(sub));
+    const std::string name = sub && length ? Narrow(sub, int(length)) : std::string();
+    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), name);
     c.wide = true;
-    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, opened);
+    c.access = sam;
+    c.options = REG_OPTION_OPEN_LINK;
+    c.target = Join(c.key, name);
+    if (s.Allowed(c)) {
+        c.result = s.saved_.OpenChildW(base, sub, length, sam, result);
+        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
+    }
+    s.Record(std::move(c));
+    return s.calls_.back().result;
+}
+
+LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, DWORD length, HKEY opened)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::DeleteKey, s.PathOf(base), sub && length ? Narrow(sub, int(length)) : std::string());
+    c.wide = true;
+    if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, length, opened);
     return s.Record(std::move(c)).result;
 }
 
@@ -415,6 +435,18 @@ LSTATUS WINAPI RegistrySeam::QueryValueExW(HKEY key, LPCWSTR name, LPDWORD reser
 
 namespace regtest {
 
+REGSAM NativeView()
+{
+    using IsWow64Function = BOOL(WINAPI*)(HANDLE, PBOOL);
+    static const REGSAM view = [] {
+        const auto isWow64 = reinterpret_cast<IsWow64Function>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+        BOOL wow64 = FALSE;
+        return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64 ? REGSAM(KEY_WOW64_64KEY) : REGSAM(0);
+    }();
+    return view;
+}
+
 namespace {
 struct Key {
     HKEY h = nullptr;
@@ -427,8 +459,11 @@ struct Key {
 
 void DeleteTree(HKEY root, const std::string& path)
 {
-    LONG rc = ::RegDeleteTreeA(root, path.c_str());
-    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyA(root, path.c_str());
+    // In the native view: RegDeleteTree has no view of its own, so it works through a key opened in it.
+    Key k;
+    LONG rc = ::RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | NativeView(), &k.h);
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteTreeA(k.h, nullptr);
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyExA(root, path.c_str(), NativeView(), 0);
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
         throw std::runtime_error("cannot delete " + path + ": " + std::to_string(int(rc)));
 }
@@ -436,7 +471,7 @@ void DeleteTree(HKEY root, const std::string& path)
 void CreateKey(HKEY root, const std::string& path)
 {
     Key k;
-    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | NativeView(), nullptr, &k.h,
                           nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create " + path);
 }
@@ -444,7 +479,7 @@ void CreateKey(HKEY root, const std::string& path)
 bool KeyExists(HKEY root, const std::string& path)
 {
     Key k;
-    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) == ERROR_SUCCESS;
+    return ::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) == ERROR_SUCCESS;
 }
 
 std::vector<BYTE> Dword(DWORD v)
@@ -463,7 +498,7 @@ Value ReadValue(HKEY root, const std::string& path, const std::string& name)
 {
     Value v;
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return v;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return v;
     DWORD type = 0, size = 0;
     if (::RegQueryValueExA(k.h, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return v;
@@ -479,7 +514,7 @@ Value ReadValue(HKEY root, const std::string& path, const std::string& name)
 bool ValueExists(HKEY root, const std::string& path, const std::string& name)
 {
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return false;
     return ::RegQueryValueExA(k.h, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
            ERROR_SUCCESS;
 }
@@ -487,7 +522,7 @@ bool ValueExists(HKEY root, const std::string& path, const std::string& name)
 void WriteValue(HKEY root, const std::string& path, const std::string& name, const Value& v)
 {
     Key k;
-    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k.h,
+    if (::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | NativeView(), nullptr, &k.h,
                           nullptr) != ERROR_SUCCESS ||
         ::RegSetValueExA(k.h, name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size())) !=
             ERROR_SUCCESS)
@@ -498,7 +533,7 @@ std::vector<std::string> Subkeys(HKEY root, const std::string& path)
 {
     std::vector<std::string> out;
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return out;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return out;
     char name[256];
     for (DWORD i = 0;; ++i) {
         DWORD len = sizeof name;
@@ -533,7 +568,7 @@ namespace {
 void Dump(HKEY root, const std::string& path, const std::string& label, std::string& out)
 {
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | NativeView(), &k.h) != ERROR_SUCCESS) return;
     out += "[" + label + "]\n";
     char name[16384];
     BYTE data[65536];

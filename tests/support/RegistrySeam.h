@@ -35,7 +35,8 @@ public:
         LONG result = ERROR_SUCCESS;
         bool refused = false;       // the seam failed it; the real registry never saw it
         REGSAM access = 0;          // opens and creates
-        DWORD options = 0;          // creates and opens
+        DWORD options = 0;          // creates and opens (an open by whole name as itself:
+                                    // REG_OPTION_OPEN_LINK)
         DWORD index = 0;            // enumerations
         DWORD length = 0;           // enumerations: buffer length passed in
         DWORD type = 0;             // writes; successful value enumerations and queries
@@ -116,7 +117,8 @@ private:
     static LSTATUS WINAPI EnumValueW(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
                                      LPDWORD);
     static LSTATUS WINAPI QueryValueExW(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, HKEY);
+    static LSTATUS WINAPI OpenChildW(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+    static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, DWORD, HKEY);
 
     LONG Verdict(const Call& call) const;
     bool Allowed(Call& call) const;
@@ -131,7 +133,11 @@ private:
 };
 
 // Reads and resets registry state directly (not through the seam), for setting up and checking.
+// Every key is opened in the native view (the one 64-bit Windows itself reads), also from a 32-bit
+// process on 64-bit Windows.
 namespace regtest {
+// KEY_WOW64_64KEY when this is a 32-bit process on 64-bit Windows (asked of IsWow64Process), else 0.
+REGSAM NativeView();
 // Deletes the key and its subtree; fine when absent.
 void DeleteTree(HKEY root, const std::string& path);
 void CreateKey(HKEY root, const std::string& path);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "platform/Handles.h"
 #include "platform/RegistryApi.h"
+#include "support/RegistrySeam.h"
 
 namespace wreg {
 
@@ -14,11 +15,12 @@ namespace {
 const wchar_t* P(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 wchar_t* P(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
+// By the whole name, zeros included: a name cut at its zero could be the parent's or a sibling's.
 LSTATUS OpenAsItself(HKEY parent, const std::u16string& name, REGSAM access, Key& out)
 {
     HKEY h = nullptr;
-    const LSTATUS rc = RegOpenKeyExW(parent, P(name), REG_OPTION_OPEN_LINK, access, &h);
-    out = Key(h);
+    const LSTATUS rc = OpenKeyNoFollow(parent, P(name), DWORD(name.size()), access | regtest::NativeView(), &h);
+    out = Key(rc == ERROR_SUCCESS ? h : nullptr);
     return rc;
 }
 
@@ -78,7 +80,7 @@ std::vector<std::u16string> SubkeysOf(HKEY key)
 // The first subkey's name, or nothing: enough for a deletion that always takes index 0.
 bool FirstSubkey(HKEY key, std::u16string& name)
 {
-    DWORD length = 256;
+    DWORD length = 1024;
     name.assign(length, u'\0');
     if (RegEnumKeyExW(key, 0, P(name), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
     name.resize(length);
@@ -111,17 +113,48 @@ Key& Key::operator=(Key&& o) noexcept
 Key Create(HKEY parent, const std::u16string& name)
 {
     HKEY h = nullptr;
-    if (RegCreateKeyExW(parent, P(name), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(parent, P(name), 0, nullptr, 0, KEY_ALL_ACCESS | regtest::NativeView(), nullptr, &h, nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create " + Utf8(name));
     return Key(h);
 }
 
 Key Create(HKEY root, const std::string& utf8Path) { return Create(root, W(utf8Path)); }
 
+Key CreateNative(HKEY parent, const std::u16string& name)
+{
+    struct Counted {
+        USHORT length, maximumLength;
+        PWSTR buffer;
+    };
+    struct Attributes {
+        ULONG length;
+        HANDLE root;
+        Counted* name;
+        ULONG attributes;
+        PVOID security, quality;
+    };
+    using NtCreateKeyFunction = LONG(WINAPI*)(PHANDLE, ACCESS_MASK, Attributes*, ULONG, Counted*, ULONG, PULONG);
+    const auto create = reinterpret_cast<NtCreateKeyFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtCreateKey")));
+    if (!create) throw std::runtime_error("no NtCreateKey");
+    std::u16string copy = name;
+    Counted counted{USHORT(copy.size() * 2), USHORT(copy.size() * 2), P(copy)};
+    Attributes attributes{sizeof(Attributes), parent, &counted, 0x40 /* OBJ_CASE_INSENSITIVE */, nullptr, nullptr};
+    HANDLE h = nullptr;
+    ULONG disposition = 0;
+    const LONG status = create(&h, KEY_ALL_ACCESS | regtest::NativeView(), &attributes, 0, nullptr, 0, &disposition);
+    if (status != 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(status));
+        throw std::runtime_error("NtCreateKey failed: " + std::string(code));
+    }
+    return Key(static_cast<HKEY>(h));
+}
+
 void MakeLink(HKEY parent, const std::u16string& name, const std::u16string& target)
 {
     HKEY h = nullptr;
-    if (RegCreateKeyExW(parent, P(name), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+    if (RegCreateKeyExW(parent, P(name), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK | regtest::NativeView(),
                         nullptr, &h, nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create the link " + Utf8(name));
     Key link(h);
@@ -199,7 +232,7 @@ std::map<std::string, std::string> Snapshot(HKEY root, const std::string& utf8Pa
     Key top;
     if (utf8Path.empty()) {
         HKEY h = nullptr;
-        if (RegOpenKeyExW(root, nullptr, 0, KEY_READ, &h) != ERROR_SUCCESS) return out;
+        if (RegOpenKeyExW(root, nullptr, 0, KEY_READ | regtest::NativeView(), &h) != ERROR_SUCCESS) return out;
         top = Key(h);
     } else if (OpenAsItself(root, W(utf8Path), KEY_READ, top) != ERROR_SUCCESS) {
         return out;

@@ -32,6 +32,9 @@ private:
 // Creates (or opens) parent\name, the name exactly as given; raises std::runtime_error on failure.
 Key Create(HKEY parent, const std::u16string& name);
 Key Create(HKEY root, const std::string& utf8Path);
+// Creates parent\name through ntdll's NtCreateKey with the name as a counted string, so that it
+// may hold zero characters (which no Win32 function can pass); raises on failure.
+Key CreateNative(HKEY parent, const std::u16string& name);
 // Makes parent\name a symbolic link to `target`, a native registry path such as
 // "\\Registry\\Machine\\Software\\Precious".
 void MakeLink(HKEY parent, const std::u16string& name, const std::u16string& target);
@@ -41,7 +44,8 @@ void SetDword(HKEY key, const std::u16string& name, DWORD data);
 // Writes a value of any type with exactly these bytes.
 void SetValue(HKEY key, const std::u16string& name, DWORD type, const void* data, DWORD size);
 
-// Whether parent\name exists as a key (a link counts as itself, dangling or not).
+// Whether parent\name exists as a key (a link counts as itself, dangling or not). Names are
+// taken whole here and below, zeros included.
 bool Exists(HKEY parent, const std::u16string& name);
 bool Exists(HKEY root, const std::string& utf8Path);
 // Deletes parent\name with its subtree without following links; fine when absent.

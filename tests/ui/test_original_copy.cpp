@@ -125,6 +125,22 @@ TEST_F(OriginalCopyRun, AProfileThatCannotBeWrittenStopsTheRunBeforeAnyChange)
     EXPECT_TRUE(copytest::Exists(copytest::Path()));
 }
 
+// A file at the copy's name that is not a copy (garbage, or a copy cut short) saves nothing: the
+// same stop before any change, and the file is left exactly as it was.
+TEST_F(OriginalCopyRun, AFileThatIsNotACopyStopsTheRunBeforeAnyChange)
+{
+    copytest::PlantOddOriginals();
+    const std::string before = copytest::StateOfEverything();
+    CreateDirectoryA(copytest::Folder().c_str(), nullptr);
+    const std::string garbage = "\xFF\xFEnot the originals";
+    copytest::WriteBytes(copytest::Path(), garbage);
+    Optimize();
+    Tick();
+    ExpectStoppedBeforeAnyChange(before);
+    EXPECT_EQ(garbage, copytest::Bytes(copytest::Path()));
+    EXPECT_EQ(std::vector<std::string>{"original-settings.reg"}, copytest::Listing(copytest::Folder()));
+}
+
 // The originals cannot be read (a refused read): the same stop, nothing changed, no file.
 TEST_F(OriginalCopyRun, OriginalsThatCannotBeReadStopTheRunBeforeAnyChange)
 {
