@@ -217,6 +217,31 @@ public:
             AddFunctions(all, Lower(StringAt(At<DWORD>(b_, at + 4))), At<DWORD>(b_, at + 16), true);
         return all;
     }
+    // The delay-loaded functions whose address-table entry does not start at code of the exe
+    // (the stub that loads the DLL at the first call): such a call would jump anywhere.
+    std::vector<std::string> DelayedWithoutStub() const
+    {
+        std::vector<std::string> bad;
+        const ULONGLONG base = FromOptional([](const auto& h) { return ULONGLONG(h.ImageBase); });
+        const std::size_t size = Is64() ? 8 : 4;
+        const std::vector<IMAGE_SECTION_HEADER> sections = Sections();
+        for (const std::size_t at : DelayDescriptors()) {
+            std::size_t name = Offset(At<DWORD>(b_, at + 16)), slot = Offset(At<DWORD>(b_, at + 12));
+            for (; name && slot && name + size <= b_.size(); name += size, slot += size) {
+                const ULONGLONG entry = Is64() ? At<ULONGLONG>(b_, name) : At<DWORD>(b_, name);
+                if (entry == 0) break;
+                const ULONGLONG target = Is64() ? At<ULONGLONG>(b_, slot) : At<DWORD>(b_, slot);
+                const bool inCode =
+                    target > base && std::any_of(sections.begin(), sections.end(), [&](const IMAGE_SECTION_HEADER& s) {
+                        const ULONGLONG rva = target - base;
+                        return (s.Characteristics & IMAGE_SCN_MEM_EXECUTE) && rva >= s.VirtualAddress &&
+                               rva < s.VirtualAddress + s.Misc.VirtualSize;
+                    });
+                if (!inCode) bad.push_back(StringAt(DWORD(entry) + 2));
+            }
+        }
+        return bad;
+    }
     std::set<std::string> ImportedDlls() const
     {
         std::set<std::string> dlls;
@@ -366,6 +391,8 @@ TEST(WindowsExe, ImportsSystemDllsOnlyWithShell32DelayLoaded)
     // shell32 is delay-loaded: named in the delay-import data, absent from the import table.
     EXPECT_EQ(0u, imported.count("shell32.dll"));
     EXPECT_EQ(1u, pe.Imports().count({"shell32.dll", "ShellExecuteA", true}));
+    EXPECT_EQ(1u, pe.Imports().count({"shell32.dll", "SHGetFolderPathW", true}));
+    EXPECT_THAT(pe.DelayedWithoutStub(), ::testing::IsEmpty()) << "delay-loaded functions without their stub";
 }
 
 // The import list kept in the repository (packaging/windows/imports.txt).
