@@ -19,7 +19,7 @@ if $test; then
   pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox jq)
 fi
 if $windows; then
-  pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 mingw-w64-tools zip dpkg-dev)
+  pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 mingw-w64-tools zip dpkg-dev nasm)
   # GoogleTest as sources, built with MinGW for the Windows test programs; 32-bit Wine (WoW64).
   $test && pkgs+=(googletest wine32:i386)
 fi

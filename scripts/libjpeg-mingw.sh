@@ -49,10 +49,11 @@ work=$cache/work-$triple
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
-# SIMD stays off: the banner is small enough that its decode does not pay for nasm and the code.
+# With SIMD (nasm): the banner decodes in about 60 % of the time without, as fast as Debian's own
+# build in the Winelib program; it picks its code by the CPU at run time and imports nothing more.
 cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
-  -DWITH_SIMD=OFF -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_CROSSCOMPILING_EMULATOR= >&2
+  -DWITH_SIMD=ON -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_CROSSCOMPILING_EMULATOR= >&2
 cmake --build "$work/build" -j"$(nproc)" --target jpeg-static >&2
 # Only what the program needs: the headers and the static library.
 mkdir -p "$prefix/include" "$prefix/lib"
