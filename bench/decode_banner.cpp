@@ -1,10 +1,8 @@
-// The banner decoded by this build's own decoder, timed the same way in both builds: libjpeg in
-// the Winelib build, Windows Imaging Component in the Windows build. One line of key=value pairs,
+// The banner decoded by libjpeg, timed the same way in every build. One line of key=value pairs,
 // medians in microseconds over rounds of decodes:
 //   decode24_us, decode8_us   jpegdecode::Decode to 24-bit BGR and to the 236-colour palette
 //   load24_us, load8_us       the whole picture load (decode, DIB section, palette) of TJPEGImage
-//   warm24_us, warm8_us       Decode with COM already started on the thread (the Windows build's
-//                             decoder then only adds a reference; libjpeg has no such cost)
+//   warm24_us, warm8_us       Decode again after all of the above (caches and allocator warm)
 //   first_us                  the first decode of the process, as at the program's start
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -96,10 +94,8 @@ int main()
     const double decode8 = Median(decode(jpegdecode::Output::Palette236));
     const double load24 = Median(load(pf24bit));
     const double load8 = Median(load(pf8bit));
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     const double warm24 = Median(decode(jpegdecode::Output::Bgr24));
     const double warm8 = Median(decode(jpegdecode::Output::Palette236));
-    if (SUCCEEDED(com)) CoUninitialize();
 
     std::printf("first_us=%.1f decode24_us=%.1f decode8_us=%.1f load24_us=%.1f load8_us=%.1f warm24_us=%.1f "
                 "warm8_us=%.1f\n",

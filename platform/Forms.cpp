@@ -502,10 +502,16 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    // The layouts scale by the system DPI themselves.
-    SetProcessDPIAware();
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
+    // The layouts scale by the system DPI themselves. Looked up: Windows XP has no such call (and
+    // no DPI virtualisation to opt out of); the manifest says dpiAware as well.
+    using SetDpiAware = BOOL(WINAPI*)();
+    if (auto setDpiAware = reinterpret_cast<SetDpiAware>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDPIAware"))))
+        setDpiAware();
+    // The progress bar is the only common control; the standard classes are user32's own, and
+    // asking for them fails on common controls 5.8.
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS};
+    if (!InitCommonControlsEx(&icc)) throw EOutOfResources("Error initializing the common controls");
     EnsureTahoma();
     Handle();
 }

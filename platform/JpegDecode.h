@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
-// The decoder behind TJPEGImage, one per build: libjpeg in the Winelib build
-// (JpegDecode_winelib.cpp, which includes jpeglib.h and never <windows.h>: the two disagree on
-// `boolean`), Windows Imaging Component in the Windows build (JpegDecode_windows.cpp). This header
-// names neither.
+// The decoder behind TJPEGImage: libjpeg, in every build (JpegDecode.cpp, which includes
+// jpeglib.h and never <windows.h>: the two disagree on `boolean`). This header includes neither.
 namespace jpegdecode {
 
-// The largest picture either decoder takes, checked from the header before any buffer of the
+// The largest picture the decoder takes, checked from the header before any buffer of the
 // picture's size exists: damaged headers can claim up to 65500 x 65500.
 constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
 

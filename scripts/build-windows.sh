@@ -1,24 +1,45 @@
 #!/bin/bash
-# Cross-builds the Windows program with MinGW-w64 into build-win/ (or the folder given) and leaves
-# the zip a Windows user downloads in dist/: QuarvineZelbrik-1.1a-win64.zip, holding
-# ProjetoZelbrik.exe and a short text on what it changes and how to undo it. Installs what is
-# missing first.
-#   bash scripts/build-windows.sh [--with-tests] [build dir]
+# Cross-builds the Windows programs with MinGW-w64 and leaves the zips a Windows user downloads in
+# dist/, each holding ProjetoZelbrik.exe and a short text on which Windows it is for, what it
+# changes and how to undo it:
+#   QuarvineZelbrik-1.1a-win32.zip  32-bit, Windows XP SP2 and later, every 32-bit Windows, Windows on ARM
+#   QuarvineZelbrik-1.1a-win64.zip  64-bit, Windows 7 to 11 (x64)
+# Installs what is missing first; libjpeg is cross-built from Debian's source package into .deps/
+# (scripts/libjpeg-mingw.sh) and reused by later builds.
+#   bash scripts/build-windows.sh [--with-tests] [win32|win64 [build dir]]
+#   bash scripts/build-windows.sh [--with-tests] <build dir>    (the 64-bit build only, into it)
+# With no build named, both: win64 into build-win/, win32 into build-win32/.
 # --with-tests builds the test programs as well (scripts/test.sh runs them under wine).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tests=OFF
 if [ "${1:-}" = --with-tests ]; then tests=ON; shift; fi
-build=${1:-$top/build-win}
+case ${1:-} in
+  '') builds=("win64 $top/build-win" "win32 $top/build-win32") ;;
+  win32) builds=("win32 ${2:-$top/build-win32}") ;;
+  win64) builds=("win64 ${2:-$top/build-win}") ;;
+  -*) echo "usage: build-windows.sh [--with-tests] [win32|win64 [build dir]]" >&2; exit 2 ;;
+  *) builds=("win64 $1") ;;
+esac
 if [ $tests = ON ]; then bash "$top/scripts/deps.sh" test windows; else bash "$top/scripts/deps.sh" windows; fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$tests
-elif [ $tests = ON ]; then
-  cmake "$build" -DBUILD_TESTING=ON
-fi
-cmake --build "$build" -j"$(nproc)"
-zip=$(ls "$build"/QuarvineZelbrik-*-win64.zip)
 mkdir -p "$top/dist"
-cp "$zip" "$top/dist/"
-echo "dist/$(basename "$zip")"
+for b in "${builds[@]}"; do
+  read -r flavour build <<<"$b"
+  case $flavour in
+    win32) toolchain=$top/cmake/mingw-w64-i686.cmake ;;
+    win64) toolchain=$top/cmake/mingw-w64-x86_64.cmake ;;
+  esac
+  jpeg=$(bash "$top/scripts/libjpeg-mingw.sh" "$toolchain" "$top/.deps/libjpeg" | tail -n1)
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$tests -DQZ_LIBJPEG_DIR="$jpeg"
+  else
+    args=(-DQZ_LIBJPEG_DIR="$jpeg")
+    [ $tests = ON ] && args+=(-DBUILD_TESTING=ON)
+    cmake "$build" "${args[@]}"
+  fi
+  cmake --build "$build" -j"$(nproc)"
+  zip=$(ls "$build"/QuarvineZelbrik-*-"$flavour".zip)
+  cp "$zip" "$top/dist/"
+  echo "dist/$(basename "$zip")"
+done

@@ -2,7 +2,9 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 # usage: deps.sh [test] [windows]
 #   test      what the tests and benchmarks need besides the build
-#   windows   the MinGW-w64 cross-build of the Windows program (with test: its tests as well)
+#   windows   the MinGW-w64 cross-builds of the Windows programs, 64- and 32-bit, and what builds
+#             their libjpeg from Debian's source package (with test: their tests as well, and
+#             32-bit Wine for the 32-bit one's, which needs the i386 architecture)
 set -euo pipefail
 test=false windows=false
 for a in "$@"; do
@@ -17,9 +19,9 @@ if $test; then
   pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox jq)
 fi
 if $windows; then
-  pkgs+=(g++-mingw-w64-x86-64-posix mingw-w64-tools zip)
-  # GoogleTest as sources, built with MinGW for the Windows test programs.
-  $test && pkgs+=(googletest)
+  pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 mingw-w64-tools zip dpkg-dev nasm)
+  # GoogleTest as sources, built with MinGW for the Windows test programs; 32-bit Wine (WoW64).
+  $test && pkgs+=(googletest wine32:i386)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
@@ -29,5 +31,9 @@ done
 echo "Installing: ${missing[*]}"
 sudo=
 [ "$(id -u)" -eq 0 ] || sudo=sudo
+case " ${missing[*]} " in
+  *:i386\ *)
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+esac
 $sudo apt-get update
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,15 +1,16 @@
 #!/bin/bash
-# Installs what is missing, builds both programs, and runs every test under ctest for each: the
-# Winelib build in build/, the Windows build (MinGW-w64, run through wine) in build-win/. Each test
-# runs in a throwaway Wine prefix on its own Xvfb display; the user's ~/.wine is never touched.
-# Fails if either suite fails. Arguments go to both ctest runs.
+# Installs what is missing, builds the three programs, and runs every test under ctest for each:
+# the Winelib build in build/, the 64-bit Windows build (MinGW-w64, run through wine) in
+# build-win/, and the 32-bit Windows build in build-win32/ (run through 32-bit Wine, in WoW64
+# prefixes). Each test runs in a throwaway Wine prefix on its own Xvfb display; the user's ~/.wine
+# is never touched. Fails if any suite fails. Arguments go to every ctest run.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh" test windows || exit 1
 bash "$top/scripts/build.sh" "$top/build" || exit 1
-bash "$top/scripts/build-windows.sh" --with-tests "$top/build-win" || exit 1
+bash "$top/scripts/build-windows.sh" --with-tests || exit 1
 failed=()
-for build in build build-win; do
+for build in build build-win build-win32; do
   echo "== tests of $build"
   (cd "$top/$build" && ctest --output-on-failure -j"$(nproc)" "$@") || failed+=("$build")
 done

@@ -6,6 +6,9 @@
 #   plain         as plain `wineboot` makes it, the way users have it: Wine's "Light" theme on
 #   plain-120dpi  the same at 120 dpi
 #   plain-144dpi  the same at 144 dpi
+#   winxp         the classic one, with Wine told to be Windows XP (HKCU\Software\Wine Version)
+# WINEARCH=win64 with `wine` makes a WoW64 prefix where wine32 is installed (Debian's usual set-up):
+# one that runs the 32-bit and the 64-bit programs alike.
 set -euo pipefail
 base=$1
 variant=${2:-}
@@ -16,7 +19,7 @@ if [ -d "$base" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
   exit 0
 fi
 case $variant in
-  ''|plain) dpi=96 ;;
+  ''|plain|winxp) dpi=96 ;;
   plain-120dpi) dpi=120 ;;
   plain-144dpi) dpi=144 ;;
   *) echo "unknown prefix variant: $variant"; exit 1 ;;
@@ -31,7 +34,7 @@ unset DISPLAY
 wineboot >/dev/null 2>&1 || true
 wineserver -w
 
-if [ -z "$variant" ]; then
+if [ -z "$variant" ] || [ "$variant" = winxp ]; then
   # Wine's Tahoma: Debian's Wine does not look in fonts-wine's folder by itself.
   fonts="$base/drive_c/windows/Fonts"
   mkdir -p "$fonts"
@@ -55,6 +58,13 @@ if [ -z "$variant" ]; then
     echo '[HKEY_CURRENT_USER\Software\Wine\WineBrowser]'
     echo '"Browsers"=""'
   } > "$work/base.reg"
+  if [ "$variant" = winxp ]; then
+    {
+      echo
+      echo '[HKEY_CURRENT_USER\Software\Wine]'
+      echo '"Version"="winxp"'
+    } >> "$work/base.reg"
+  fi
   wine regedit /s "$work/base.reg" >/dev/null 2>&1
 elif [ "$dpi" != 96 ]; then
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1

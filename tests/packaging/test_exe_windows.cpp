@@ -120,7 +120,34 @@ TEST(WindowsZip, TextSaysWhatTheProgramChangesAndHowToUndoIt)
     EXPECT_EQ(std::string::npos, text.find('@')) << "a placeholder left in the text";
 }
 
-// The parts of a PE file the tests read: headers, sections, and strings by RVA.
+// Each zip says first which Windows it is for, and names the other zip for the rest.
+TEST(WindowsZip, NamesTheWindowsItIsForAndTheOtherZip)
+{
+    const bool is32 = sizeof(void*) == 4;  // the test program is built as the program is
+    const std::string zip = PackageZip();
+    EXPECT_NE(std::string::npos, zip.find(is32 ? "QuarvineZelbrik-1.1a-win32.zip" : "QuarvineZelbrik-1.1a-win64.zip"))
+        << zip;
+    const Bytes bytes = ReadWholeFile(PackageDir() + "\\README.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t end = text.find("\r\n");
+    ASSERT_NE(std::string::npos, end) << "no first line";
+    const std::string title = text.substr(0, end);
+    EXPECT_EQ(is32 ? "Quarvine Zelbrik! 1.1a for Windows (32-bit, Windows XP SP2 and later)"
+                   : "Quarvine Zelbrik! 1.1a for Windows (64-bit, Windows 7 to 11)",
+              title);
+    const std::size_t underline = title.size() + 2;
+    EXPECT_EQ(std::string(title.size(), '=') + "\r\n", text.substr(std::min(underline, text.size()), title.size() + 2))
+        << "underline";
+    const std::vector<const char*> parts =
+        is32 ? std::vector<const char*>{"Windows XP with Service Pack 2", "every 32-bit Windows", "on ARM",
+                                        "QuarvineZelbrik-1.1a-win64.zip", "Documents and Settings"}
+             : std::vector<const char*>{"64-bit (x64) Windows 7", "Windows XP", "Windows on ARM",
+                                        "QuarvineZelbrik-1.1a-win32.zip", "AppData\\Roaming"};
+    for (const char* part : parts) EXPECT_NE(std::string::npos, text.find(part)) << part;
+}
+
+// The parts of a PE file the tests read: headers (PE32 or PE32+), sections, strings by RVA, and
+// the import and delay-import tables.
 class PeFile {
 public:
     explicit PeFile(Bytes bytes) : b_(std::move(bytes))
@@ -131,15 +158,23 @@ public:
     }
     bool Valid() const { return nt_ != 0; }
     IMAGE_FILE_HEADER File() const { return At<IMAGE_FILE_HEADER>(b_, nt_ + 4); }
-    std::uint16_t OptionalMagic() const { return At<std::uint16_t>(b_, nt_ + 4 + sizeof(IMAGE_FILE_HEADER)); }
-    IMAGE_OPTIONAL_HEADER64 Optional() const
+    std::uint16_t OptionalMagic() const { return At<std::uint16_t>(b_, OptionalAt()); }
+    bool Is64() const { return OptionalMagic() == IMAGE_NT_OPTIONAL_HDR64_MAGIC; }
+    // A field that both layouts of the optional header have, from the layout the file carries.
+    template <class Field>
+    auto FromOptional(Field field) const
     {
-        return At<IMAGE_OPTIONAL_HEADER64>(b_, nt_ + 4 + sizeof(IMAGE_FILE_HEADER));
+        return Is64() ? field(At<IMAGE_OPTIONAL_HEADER64>(b_, OptionalAt()))
+                      : field(At<IMAGE_OPTIONAL_HEADER32>(b_, OptionalAt()));
+    }
+    IMAGE_DATA_DIRECTORY Directory(int index) const
+    {
+        return FromOptional([index](const auto& h) { return h.DataDirectory[index]; });
     }
     std::vector<IMAGE_SECTION_HEADER> Sections() const
     {
         std::vector<IMAGE_SECTION_HEADER> s;
-        const std::size_t first = nt_ + 4 + sizeof(IMAGE_FILE_HEADER) + File().SizeOfOptionalHeader;
+        const std::size_t first = OptionalAt() + File().SizeOfOptionalHeader;
         for (int i = 0; i < File().NumberOfSections; ++i)
             s.push_back(At<IMAGE_SECTION_HEADER>(b_, first + i * sizeof(IMAGE_SECTION_HEADER)));
         return s;
@@ -158,19 +193,60 @@ public:
         for (std::size_t at = Offset(rva); at && at < b_.size() && b_[at]; ++at) s += char(b_[at]);
         return s;
     }
-    // The DLLs named in the import table, in lower case.
+
+    // One imported function: its DLL in lower case, its name (or "#ordinal"), and whether it comes
+    // through the delay-import table.
+    struct Import {
+        std::string dll, function;
+        bool delayed = false;
+        auto operator<=>(const Import&) const = default;
+    };
+    // Everything the import table and the delay-import table name.
+    std::set<Import> Imports() const
+    {
+        std::set<Import> all;
+        const IMAGE_DATA_DIRECTORY dir = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+        for (std::size_t at = Offset(dir.VirtualAddress); at && at + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= b_.size();
+             at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+            const auto d = At<IMAGE_IMPORT_DESCRIPTOR>(b_, at);
+            if (d.Name == 0) break;
+            AddFunctions(all, Lower(StringAt(d.Name)), d.OriginalFirstThunk ? d.OriginalFirstThunk : d.FirstThunk,
+                         false);
+        }
+        for (const std::size_t at : DelayDescriptors())
+            AddFunctions(all, Lower(StringAt(At<DWORD>(b_, at + 4))), At<DWORD>(b_, at + 16), true);
+        return all;
+    }
+    // The delay-loaded functions whose address-table entry does not start at code of the exe
+    // (the stub that loads the DLL at the first call): such a call would jump anywhere.
+    std::vector<std::string> DelayedWithoutStub() const
+    {
+        std::vector<std::string> bad;
+        const ULONGLONG base = FromOptional([](const auto& h) { return ULONGLONG(h.ImageBase); });
+        const std::size_t size = Is64() ? 8 : 4;
+        const std::vector<IMAGE_SECTION_HEADER> sections = Sections();
+        for (const std::size_t at : DelayDescriptors()) {
+            std::size_t name = Offset(At<DWORD>(b_, at + 16)), slot = Offset(At<DWORD>(b_, at + 12));
+            for (; name && slot && name + size <= b_.size(); name += size, slot += size) {
+                const ULONGLONG entry = Is64() ? At<ULONGLONG>(b_, name) : At<DWORD>(b_, name);
+                if (entry == 0) break;
+                const ULONGLONG target = Is64() ? At<ULONGLONG>(b_, slot) : At<DWORD>(b_, slot);
+                const bool inCode =
+                    target > base && std::any_of(sections.begin(), sections.end(), [&](const IMAGE_SECTION_HEADER& s) {
+                        const ULONGLONG rva = target - base;
+                        return (s.Characteristics & IMAGE_SCN_MEM_EXECUTE) && rva >= s.VirtualAddress &&
+                               rva < s.VirtualAddress + s.Misc.VirtualSize;
+                    });
+                if (!inCode) bad.push_back(StringAt(DWORD(entry) + 2));
+            }
+        }
+        return bad;
+    }
     std::set<std::string> ImportedDlls() const
     {
         std::set<std::string> dlls;
-        const IMAGE_DATA_DIRECTORY dir = Optional().DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        std::size_t at = Offset(dir.VirtualAddress);
-        for (; at && at + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= b_.size(); at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-            const auto d = At<IMAGE_IMPORT_DESCRIPTOR>(b_, at);
-            if (d.Name == 0) break;
-            std::string name = StringAt(d.Name);
-            std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(std::tolower(c)); });
-            dlls.insert(name);
-        }
+        for (const Import& i : Imports())
+            if (!i.delayed) dlls.insert(i.dll);
         return dlls;
     }
     bool Contains(const std::string& text) const
@@ -178,47 +254,239 @@ public:
         return std::search(b_.begin(), b_.end(), text.begin(), text.end()) != b_.end();
     }
 
+    // A section's name; a long one ("/n") read from the string table where the linker put it.
+    std::string SectionName(const IMAGE_SECTION_HEADER& s) const
+    {
+        std::string name(reinterpret_cast<const char*>(s.Name), strnlen(reinterpret_cast<const char*>(s.Name), 8));
+        if (name.size() < 2 || name[0] != '/') return name;
+        const std::size_t strings = File().PointerToSymbolTable + std::size_t(File().NumberOfSymbols) * 18;
+        std::string full;
+        for (std::size_t at = strings + std::strtoul(name.c_str() + 1, nullptr, 10);
+             File().PointerToSymbolTable && at < b_.size() && b_[at]; ++at)
+            full += char(b_[at]);
+        return full.empty() ? name : full;
+    }
+
 private:
+    std::size_t OptionalAt() const { return nt_ + 4 + sizeof(IMAGE_FILE_HEADER); }
+    bool Printable(const std::string& s) const
+    {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 127; });
+    }
+    // The delay-import descriptors (eight DWORDs: attributes, then RVAs of the DLL's name, its
+    // module handle, its address and name tables, ...). GNU ld leaves the delay-import directory
+    // empty (the delay-load helper is handed its descriptor, Windows never looks), so they are
+    // found by their shape: the RVA form, a DLL's name, and a name table of named functions.
+    std::vector<std::size_t> DelayDescriptors() const
+    {
+        std::vector<std::size_t> found;
+        const std::size_t thunk = Is64() ? 8 : 4;
+        for (const IMAGE_SECTION_HEADER& s : Sections())
+            for (std::size_t at = s.PointerToRawData; at + 32 <= s.PointerToRawData + s.SizeOfRawData && at + 32 <= b_.size();
+                 at += 4) {
+                if (At<DWORD>(b_, at) != 1 || At<DWORD>(b_, at + 28) != 0) continue;
+                const DWORD name = At<DWORD>(b_, at + 4), handle = At<DWORD>(b_, at + 8),
+                            iat = At<DWORD>(b_, at + 12), names = At<DWORD>(b_, at + 16);
+                if (!Offset(name) || !Offset(handle) || !Offset(iat) || !Offset(names)) continue;
+                const std::string dll = Lower(StringAt(name));
+                if (!Printable(dll) || dll.size() < 5 || dll.compare(dll.size() - 4, 4, ".dll") != 0) continue;
+                const std::size_t first = Offset(names);
+                const ULONGLONG entry = thunk == 8 ? At<ULONGLONG>(b_, first) : At<DWORD>(b_, first);
+                if (entry == 0 || entry >> 31 || !Printable(StringAt(DWORD(entry) + 2))) continue;
+                found.push_back(at);
+            }
+        return found;
+    }
+    static std::string Lower(std::string s)
+    {
+        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return char(std::tolower(c)); });
+        return s;
+    }
+    // The functions of one DLL from its table of names: 32- or 64-bit entries, the top bit for
+    // an import by ordinal, otherwise the RVA of a hint and a name.
+    void AddFunctions(std::set<Import>& all, const std::string& dll, DWORD table, bool delayed) const
+    {
+        const std::size_t size = Is64() ? 8 : 4;
+        for (std::size_t at = Offset(table); at && at + size <= b_.size(); at += size) {
+            const ULONGLONG entry = Is64() ? At<ULONGLONG>(b_, at) : At<DWORD>(b_, at);
+            if (entry == 0) break;
+            const bool byOrdinal = Is64() ? (entry >> 63) != 0 : (entry >> 31) != 0;
+            all.insert({dll, byOrdinal ? "#" + std::to_string(entry & 0xFFFF) : StringAt(DWORD(entry) + 2), delayed});
+        }
+    }
+
     Bytes b_;
     std::size_t nt_ = 0;
 };
 
-TEST(WindowsExe, IsAStrippedGuiPe32PlusForX86_64ThatWindows7Runs)
+// What each Windows build's exe is: its machine, header layout, the Windows it is for, and the
+// name its import list uses for it.
+struct BuildTarget {
+    const char* name;
+    WORD machine;
+    WORD magic;
+    int subsystem;            // major * 100 + minor: the oldest Windows whose loader takes it
+    const char* oldestWindows;  // as the import list names it
+};
+const BuildTarget& ThisBuild()
 {
+    static const BuildTarget win32{"win32", IMAGE_FILE_MACHINE_I386, IMAGE_NT_OPTIONAL_HDR32_MAGIC, 501, "xp-sp2"};
+    static const BuildTarget win64{"win64", IMAGE_FILE_MACHINE_AMD64, IMAGE_NT_OPTIONAL_HDR64_MAGIC, 601, "7"};
+    // The test program is built as the program is.
+    return sizeof(void*) == 4 ? win32 : win64;
+}
+
+TEST(WindowsExe, IsAStrippedGuiExeForTheWindowsItIsFor)
+{
+    const BuildTarget& target = ThisBuild();
     const PeFile pe(ReadWholeFile(PackagedExe()));
     ASSERT_TRUE(pe.Valid()) << PackagedExe();
-    EXPECT_EQ(IMAGE_FILE_MACHINE_AMD64, pe.File().Machine);
-    ASSERT_EQ(IMAGE_NT_OPTIONAL_HDR64_MAGIC, pe.OptionalMagic()) << "not PE32+";
-    const IMAGE_OPTIONAL_HEADER64 opt = pe.Optional();
-    EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, opt.Subsystem);
-    // Windows refuses an exe that asks for a newer subsystem than its own (Windows 7 is 6.1).
-    EXPECT_LE(opt.MajorSubsystemVersion * 100 + opt.MinorSubsystemVersion, 601);
-    EXPECT_LE(opt.MajorOperatingSystemVersion * 100 + opt.MinorOperatingSystemVersion, 601);
-    // Address-space randomisation and no execution from data, as Windows programs are expected to be.
-    EXPECT_TRUE(opt.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
-    EXPECT_TRUE(opt.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+    EXPECT_EQ(target.machine, pe.File().Machine);
+    ASSERT_EQ(target.magic, pe.OptionalMagic()) << (pe.Is64() ? "PE32+" : "PE32") << " in the " << target.name
+                                                << " build";
+    EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, pe.FromOptional([](const auto& h) { return h.Subsystem; }));
+    // Windows refuses an exe that asks for a newer subsystem than its own (XP is 5.1, 7 is 6.1);
+    // the 32-bit exe names XP's exactly (the linker's default, 4.0 and 5.2, is not XP's).
+    const int subsystem =
+        pe.FromOptional([](const auto& h) { return h.MajorSubsystemVersion * 100 + h.MinorSubsystemVersion; });
+    const int os = pe.FromOptional(
+        [](const auto& h) { return h.MajorOperatingSystemVersion * 100 + h.MinorOperatingSystemVersion; });
+    EXPECT_LE(subsystem, target.subsystem);
+    EXPECT_LE(os, target.subsystem);
+    if (!pe.Is64()) {
+        EXPECT_EQ(501, subsystem);
+        EXPECT_EQ(501, os);
+    }
+    // Address-space randomisation, no execution from data, and no terminal-server shims; a
+    // 64-bit exe takes addresses from the whole of its space (a 32-bit one has no such choice).
+    const WORD flags = pe.FromOptional([](const auto& h) { return h.DllCharacteristics; });
+    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+    EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+    EXPECT_EQ(pe.Is64(), (flags & IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA) != 0);
+    // No debug information. (A long name is allowed when it names no debug section: the 32-bit
+    // exe's unwind tables are .eh_frame, one letter too long for a section header.)
     for (const IMAGE_SECTION_HEADER& s : pe.Sections()) {
-        const std::string name(reinterpret_cast<const char*>(s.Name), strnlen(reinterpret_cast<const char*>(s.Name), 8));
+        const std::string name = pe.SectionName(s);
         EXPECT_NE(0u, name.rfind(".debug", 0)) << "debug section " << name;
-        EXPECT_NE('/', name[0]) << "a long section name (debug information): " << name;
+        EXPECT_NE('/', name[0]) << "a long section name whose name is not there: " << name;
+        EXPECT_TRUE(name.size() <= 8 || name == ".eh_frame") << "a long section name: " << name;
     }
 }
 
-TEST(WindowsExe, ImportsOnlyDllsThatEveryWindowsSince7Has)
+TEST(WindowsExe, ImportsSystemDllsOnlyWithShell32DelayLoaded)
 {
     const PeFile pe(ReadWholeFile(PackagedExe()));
     ASSERT_TRUE(pe.Valid());
     const std::set<std::string> allowed = {"kernel32.dll", "user32.dll",   "gdi32.dll", "comctl32.dll",
-                                           "uxtheme.dll",  "advapi32.dll", "ole32.dll", "msvcrt.dll"};
+                                           "uxtheme.dll",  "advapi32.dll", "msvcrt.dll"};
     const std::set<std::string> imported = pe.ImportedDlls();
     ASSERT_FALSE(imported.empty());
     for (const std::string& dll : imported) EXPECT_EQ(1u, allowed.count(dll)) << dll << " imported";
     for (const char* needed : {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll"})
         EXPECT_EQ(1u, imported.count(needed)) << needed << " not imported";
+    // No COM: no ole32, oleaut32 or windowscodecs, at start or later.
+    for (const PeFile::Import& i : pe.Imports())
+        EXPECT_TRUE(i.dll != "ole32.dll" && i.dll != "oleaut32.dll" && i.dll != "windowscodecs.dll") << i.dll;
     // shell32 is delay-loaded: named in the delay-import data, absent from the import table.
     EXPECT_EQ(0u, imported.count("shell32.dll"));
-    EXPECT_TRUE(pe.Contains(std::string("shell32.dll\0", 12)));
-    EXPECT_TRUE(pe.Contains(std::string("ShellExecuteA\0", 14)));
+    EXPECT_EQ(1u, pe.Imports().count({"shell32.dll", "ShellExecuteA", true}));
+    EXPECT_EQ(1u, pe.Imports().count({"shell32.dll", "SHGetFolderPathW", true}));
+    EXPECT_THAT(pe.DelayedWithoutStub(), ::testing::IsEmpty()) << "delay-loaded functions without their stub";
+}
+
+// The import list kept in the repository (packaging/windows/imports.txt).
+struct ListedImport {
+    PeFile::Import import;
+    std::string oldestWindows;
+    std::set<std::string> builds;
+};
+
+// The Windows versions the list may name, oldest first.
+int WindowsRank(const std::string& name)
+{
+    static const std::vector<std::string> order = {"2000", "xp", "xp-sp2", "vista", "7", "8", "10"};
+    const auto at = std::find(order.begin(), order.end(), name);
+    return at == order.end() ? -1 : int(at - order.begin());
+}
+
+std::vector<ListedImport> ReadImportList(std::vector<std::string>& errors)
+{
+    const std::string path = testenv::ToWinePath(testenv::SourceDir() + "/packaging/windows/imports.txt");
+    const Bytes bytes = ReadWholeFile(path);
+    if (bytes.empty()) errors.push_back("cannot read " + path);
+    std::vector<ListedImport> list;
+    std::string line;
+    int number = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] != '\n') {
+            line += char(bytes[i]);
+            continue;
+        }
+        ++number;
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t from = line.find_first_not_of(" \t\r", at);
+            if (from == std::string::npos) break;
+            const std::size_t to = std::min(line.find_first_of(" \t\r", from), line.size());
+            words.push_back(line.substr(from, to - from));
+            at = to;
+        }
+        line.clear();
+        if (words.empty() || words[0][0] == '#') continue;
+        ListedImport entry;
+        if (words.size() == 4) {
+            entry.import.dll = words[0];
+            entry.import.function = words[1];
+            entry.oldestWindows = words[2];
+            for (std::size_t at = 0; at <= words[3].size();) {
+                const std::size_t comma = std::min(words[3].find(',', at), words[3].size());
+                const std::string tag = words[3].substr(at, comma - at);
+                if (tag == "delayed") entry.import.delayed = true;
+                else entry.builds.insert(tag);
+                at = comma + 1;
+            }
+        }
+        const bool knownBuilds = !entry.builds.empty() && std::all_of(entry.builds.begin(), entry.builds.end(),
+                                                                      [](const std::string& b) {
+                                                                          return b == "win32" || b == "win64";
+                                                                      });
+        if (words.size() != 4 || WindowsRank(entry.oldestWindows) < 0 || !knownBuilds)
+            errors.push_back("line " + std::to_string(number) + " is not <dll> <function> <oldest Windows> <builds>");
+        else
+            list.push_back(entry);
+    }
+    return list;
+}
+
+TEST(WindowsExe, ImportsExactlyWhatTheImportListSaysAndNothingNewerThanItsWindows)
+{
+    const BuildTarget& target = ThisBuild();
+    std::vector<std::string> errors;
+    const std::vector<ListedImport> list = ReadImportList(errors);
+    for (const std::string& e : errors) ADD_FAILURE() << "packaging/windows/imports.txt: " << e;
+    ASSERT_TRUE(errors.empty());
+
+    const PeFile pe(ReadWholeFile(PackagedExe()));
+    ASSERT_TRUE(pe.Valid());
+    const std::set<PeFile::Import> imported = pe.Imports();
+    ASSERT_GT(imported.size(), 20u);
+    std::set<PeFile::Import> listed;
+    for (const ListedImport& entry : list) {
+        if (!entry.builds.count(target.name)) continue;
+        listed.insert(entry.import);
+        EXPECT_LE(WindowsRank(entry.oldestWindows), WindowsRank(target.oldestWindows))
+            << entry.import.dll << " " << entry.import.function << " needs Windows " << entry.oldestWindows
+            << ", newer than the " << target.name << " build's Windows " << target.oldestWindows;
+    }
+    for (const PeFile::Import& i : imported)
+        EXPECT_EQ(1u, listed.count(i)) << "a new import: " << i.dll << " " << i.function
+                                       << (i.delayed ? " (delayed)" : "") << " in the " << target.name
+                                       << " exe: add it to packaging/windows/imports.txt with the oldest Windows "
+                                          "that has it";
+    for (const PeFile::Import& i : listed)
+        EXPECT_EQ(1u, imported.count(i)) << "listed but not imported by the " << target.name << " exe: " << i.dll
+                                         << " " << i.function << (i.delayed ? " (delayed)" : "");
 }
 
 std::string VersionString(const std::vector<std::uint8_t>& block, const std::string& name)

@@ -64,16 +64,6 @@ std::unique_ptr<Drawn> Draw(const TPicture& picture)
     return d;
 }
 
-// The Windows build's decoder running under Wine (whose WIC converter does not dither).
-bool DecodesThroughWinesWic()
-{
-#ifdef __WINE__
-    return false;  // libjpeg
-#else
-    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-#endif
-}
-
 int BitsPerPixel(HBITMAP bitmap)
 {
     DIBSECTION dib{};
@@ -230,18 +220,13 @@ TEST(BannerPixels, EightBitPathUsesAtMost236ColoursAndStaysFaithful)
 
     // Error diffusion, seen where the banner is a smooth vertical gradient (its free middle): a
     // dithered row mixes neighbouring palette colours, a row mapped to the nearest colour is one
-    // colour throughout. libjpeg (the Winelib build) and Windows' own WIC dither. Wine's WIC
-    // converter, which the Windows build meets under Wine, ignores the error diffusion it is asked
-    // for and maps every pixel to its nearest palette colour: there nearest colour is accepted.
+    // colour throughout. libjpeg dithers, in every build.
     int changes = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 201; x <= 340; ++x) changes += !(b->At(x - 1, y) == b->At(x, y));
-    if (!DecodesThroughWinesWic()) {
-        EXPECT_GT(changes, 500) << "no error diffusion in the gradient";
-    }
+    EXPECT_GT(changes, 500) << "no error diffusion in the gradient";
 
-    // Averages over small blocks match the true-colour picture: dithering (or nearest colour,
-    // above), not a wrong palette.
+    // Averages over small blocks match the true-colour picture: dithering, not a wrong palette.
     for (int by = 0; by + 6 <= kH; by += 6)
         for (int bx = 0; bx + 6 <= kW; bx += 6) {
             int sa[3] = {}, sb[3] = {};

@@ -1,0 +1,64 @@
+#!/bin/bash
+# A static libjpeg-turbo (API 62, as Debian's libjpeg62-turbo) cross-built with MinGW-w64 for the
+# Windows builds, from Debian's own source package of the version this machine's archive carries.
+# The source is fetched through apt's ordinary client with a private configuration (a deb-src line
+# for the archive and suite libjpeg62-turbo-dev comes from), so apt checks what it fetches and the
+# machine's own apt configuration stays as it is. Everything lands in <cache dir> (outside the
+# tracked files); a second call reuses what is there.
+#   bash scripts/libjpeg-mingw.sh <toolchain file> <cache dir>
+# Prints the install prefix (with include/ and lib/libjpeg.a) on its last line.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$(realpath "$1")
+cache=$(mkdir -p "$2" && cd "$2" && pwd)
+triple=$(sed -n 's/^set(QZ_MINGW_TRIPLE \([^)]*\))/\1/p' "$toolchain")
+[ -n "$triple" ] || { echo "no QZ_MINGW_TRIPLE in $toolchain" >&2; exit 1; }
+prefix=$cache/$triple
+# The build's own inputs: a changed toolchain or script builds again.
+stamp="$(sha1sum "$toolchain" "$0" | cut -d' ' -f1 | tr '\n' ' ')"
+if [ -f "$prefix/lib/libjpeg.a" ] && [ "$(cat "$prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# 1. The source package, fetched once.
+src=$cache/source
+if ! ls "$src"/libjpeg-turbo_*.dsc >/dev/null 2>&1; then
+  apt=$cache/apt
+  rm -rf "$apt" "$src"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$src"
+  # The archive and suite of the installed development package, as the machine's sources give them.
+  read -r uri dist < <(apt-cache policy libjpeg62-turbo-dev |
+    awk '$1 ~ /^[0-9]+$/ && $2 ~ /^(https?|file):/ {print $2, $3; exit}')
+  [ -n "${uri:-}" ] || { echo "no archive serves libjpeg62-turbo-dev here (apt-cache policy)" >&2; exit 1; }
+  suite=${dist%%/*} component=${dist#*/}
+  signed=
+  [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] &&
+    signed=" [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]"
+  echo "deb-src$signed $uri $suite $component" > "$apt/sources.list"
+  opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "APT::Sandbox::User=root")
+  echo "fetching libjpeg-turbo's source from $uri $suite $component" >&2
+  apt-get "${opts[@]}" -qq update >&2
+  (cd "$src" && apt-get "${opts[@]}" -qq source --download-only libjpeg-turbo >&2)
+fi
+
+# 2. Unpacked with Debian's patches, and built static, C only, no TurboJPEG API.
+dsc=$(ls "$src"/libjpeg-turbo_*.dsc | head -n1)
+work=$cache/work-$triple
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
+# With SIMD (nasm): the banner decodes in about 60 % of the time without, as fast as Debian's own
+# build in the Winelib program; it picks its code by the CPU at run time and imports nothing more.
+cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+  -DWITH_SIMD=ON -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_CROSSCOMPILING_EMULATOR= >&2
+cmake --build "$work/build" -j"$(nproc)" --target jpeg-static >&2
+# Only what the program needs: the headers and the static library.
+mkdir -p "$prefix/include" "$prefix/lib"
+cp "$work/src"/{jpeglib.h,jmorecfg.h,jerror.h} "$work/build/jconfig.h" "$prefix/include/"
+cp "$work/build/libjpeg.a" "$prefix/lib/"
+rm -rf "$work"
+echo "$stamp" > "$prefix/.stamp"
+echo "$prefix"
