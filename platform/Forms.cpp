@@ -217,7 +217,11 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     auto* self = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self || !self->hwnd_) return DefWindowProcW(hwnd, msg, wp, lp);
-    return self->Message(msg, wp, lp);
+    // Nothing may unwind into user32: an error (painting, say) goes to the error box and the
+    // message counts as handled.
+    LRESULT result = 0;
+    Application.Guard([&] { result = self->Message(msg, wp, lp); });
+    return result;
 }
 
 TWinControl* TForm::WinControlOf(HWND child) const
@@ -541,6 +545,14 @@ void TApplication::SetTitle(const std::string& utf8)
 
 LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    // As a form's: nothing unwinds into user32.
+    LRESULT result = 0;
+    Application.Guard([&] { result = Message(hwnd, msg, wp, lp); });
+    return result;
+}
+
+LRESULT TApplication::Message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
     switch (msg) {
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
@@ -718,16 +730,25 @@ std::vector<HWND> TApplication::DisableTaskWindows(HWND except)
     struct Ctx {
         HWND except;
         std::vector<HWND> list;
-    } ctx{except, {}};
+        std::exception_ptr failed;
+    } ctx{except, {}, nullptr};
     struct Enum {
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        // Called from user32, which no exception may cross: a failure (no memory for the list)
+        // stops the walk and is raised again once user32 has returned.
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp) noexcept
         {
             auto* c = reinterpret_cast<Ctx*>(lp);
-            if (h != c->except && IsWindowVisible(h) && IsWindowEnabled(h)) c->list.push_back(h);
+            try {
+                if (h != c->except && IsWindowVisible(h) && IsWindowEnabled(h)) c->list.push_back(h);
+            } catch (...) {
+                c->failed = std::current_exception();
+                return FALSE;
+            }
             return TRUE;
         }
     };
     EnumThreadWindows(GetCurrentThreadId(), &Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
+    if (ctx.failed) std::rethrow_exception(ctx.failed);
     for (HWND h : ctx.list) EnableWindow(h, FALSE);
     return ctx.list;
 }

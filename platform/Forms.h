@@ -216,6 +216,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT Message(HWND, UINT, WPARAM, LPARAM);
     void ProcessOne(MSG& msg);
     friend class TForm;
     void FormDestroyed(TForm* f);
