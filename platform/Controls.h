@@ -164,6 +164,8 @@ class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
     virtual void Paint(HDC dc) const = 0;
+    // The palette its painting needs on a palette display, or null.
+    virtual HPALETTE Palette() const { return nullptr; }
 };
 
 // A control that is a child window of a standard class.
@@ -219,6 +221,7 @@ class TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     void Paint(HDC dc) const override;
+    HPALETTE Palette() const override { return Visible() ? picture_.Palette() : nullptr; }
     bool SetProperty(const LayoutProperty& p) override;
     void ScaleBy(int num, int den) override;
     void Loaded() override;

@@ -252,6 +252,12 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_QUERYNEWPALETTE:
+        return RealizeOwnPalette() ? TRUE : FALSE;
+    case WM_PALETTECHANGED:
+        // Another window's palette took the system palette's entries; our own change is done.
+        if (reinterpret_cast<HWND>(wp) != hwnd) RealizeOwnPalette();
+        return 0;
     case WM_SIZE:
         if (wp != SIZE_MINIMIZED) AlignControls(LOWORD(lp), HIWORD(lp));
         break;
@@ -329,10 +335,32 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+HPALETTE TForm::Palette() const
+{
+    for (TControl* c : controls_)
+        if (auto* g = dynamic_cast<TGraphicControl*>(c))
+            if (HPALETTE p = g->Palette()) return p;
+    return nullptr;
+}
+
+bool TForm::RealizeOwnPalette()
+{
+    HPALETTE palette = Palette();
+    if (!palette) return false;
+    WindowDc dc(hwnd_.get());
+    PaletteScope realized(dc.get(), palette);
+    // Other colours now stand behind the palette's indices: draw again with them.
+    if (realized.Changed()) InvalidateRect(hwnd_.get(), nullptr, FALSE);
+    return true;
+}
+
 void TForm::Paint()
 {
     HWND hwnd = hwnd_.get();
     PaintScope ps(hwnd);
+    // The memory DC gets the palette from the picture; the window's own DC needs it too, or the
+    // copy below maps the picture to the system palette's colours.
+    PaletteScope palette(ps.dc(), Palette());
     RECT client;
     GetClientRect(hwnd, &client);
     UniqueMemoryDc mem(CreateCompatibleDC(ps.dc()));

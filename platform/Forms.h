@@ -42,6 +42,9 @@ public:
     const std::vector<TControl*>& Controls() const { return controls_; }
     // The topmost visible, enabled non-windowed control under a client point, or null.
     TGraphicControl* GraphicControlAt(POINT client) const;
+    // The palette the form is shown with on a palette display: its first picture's that has
+    // one (the banner's 236 colours), or null.
+    HPALETTE Palette() const;
 
     bool Visible() const;
     void Show();
@@ -104,6 +107,8 @@ private:
     // The client size is now this: controls aligned to the client area follow it.
     void AlignControls(int width, int height);
     void Paint();
+    // Realizes the form's palette in its window; true when it has one.
+    bool RealizeOwnPalette();
     void PlaceOnDesktop();
     void FocusFirst();
     TWinControl* WinControlOf(HWND child) const;
