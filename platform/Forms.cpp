@@ -824,6 +824,14 @@ void TApplication::ShowException(const std::string& message)
     ApplicationMessageBox(ErrorBoxText(message), MB_OK | MB_ICONSTOP);
 }
 
+void TApplication::Report(const char* message) noexcept
+{
+    try {
+        ShowException(message);
+    } catch (...) {
+    }
+}
+
 void ShowMessage(const std::string& utf8) { ApplicationMessageBox(utf8, MB_OK); }
 
 // ---- TScreen

@@ -194,9 +194,9 @@ public:
         try {
             f();
         } catch (const std::exception& e) {
-            ShowException(e.what());
+            Report(e.what());
         } catch (...) {
-            ShowException("Unknown error");
+            Report("Unknown error");
         }
     }
     // The default error box: the title as caption, stop icon, OK, the message with a full stop
@@ -220,6 +220,9 @@ public:
     int StartShowCommand() const;
 
 private:
+    // ShowException for the guard, raising nothing: a box that cannot be shown (no memory left
+    // for its text) is given up rather than end the program.
+    void Report(const char* message) noexcept;
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT Message(HWND, UINT, WPARAM, LPARAM);
     void ProcessOne(MSG& msg);

@@ -108,8 +108,10 @@ TEST_F(RaisingHandlers, APaintingThatRaisesShowsTheErrorBoxAndLeaksNothing)
     // Once through, so that what the first failure sets up for good is not counted.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round ? "counted round" : "warming round");
-        DropFont(label);
+        // Counted with the label's font made, as it is again at the end.
+        label.Invalidate();
         ui::Pump(100);
+        ASSERT_NE(nullptr, label.Font().Handle());
         const procobjects::Counts before = procobjects::Take();
         ui::BoxCloser closer(VK_RETURN, 150);
         {
@@ -152,6 +154,23 @@ TEST_F(RaisingHandlers, NoMemoryInTheWindowWalkIsRaisedAfterIt)
     EXPECT_FALSE(IsWindowEnabled(Main()));
     TApplication::EnableTaskWindows(disabled);
     EXPECT_TRUE(IsWindowEnabled(Main()));
+}
+
+// With no memory left even for the error box's text, the guard gives the box up and returns:
+// the program goes on.
+TEST_F(RaisingHandlers, AGuardThatCannotShowItsBoxStillReturns)
+{
+    bool ran = false;
+    {
+        FailingAllocations fail(1000000);
+        Application.Guard([&ran] {
+            ran = true;
+            throw EOutOfResources("Out of system resources");
+        });
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(Application.ErrorBoxOpen());
+    EXPECT_TRUE(IsWindow(Main()));
 }
 
 // The third failed tick in a row stops the run while its error is passing; here the stop cannot
