@@ -31,9 +31,15 @@ public:
     ~FailedTickWatch()
     {
         if (std::uncaught_exceptions() <= passing_) return;
-        // Stopping only sets captions and flags and disarms the timer; none of that raises.
-        if (++run_.failedTicks_ >= kFailedTicksToStop)
+        if (++run_.failedTicks_ < kFailedTicksToStop) return;
+        // A second error here, while the tick's own is passing, would end the program: stopping
+        // can raise (the status caption needs its font), so what it cannot show is given up,
+        // and the steps that cannot fail are done regardless, so that the run does stop.
+        try {
             End(c_, "Status: Stopped: some settings could not be written.");
+        } catch (...) {
+            StopQuietly(c_);
+        }
     }
     FailedTickWatch(const FailedTickWatch&) = delete;
     FailedTickWatch& operator=(const FailedTickWatch&) = delete;
@@ -95,6 +101,14 @@ bool OptimizationRun::OriginalsSaved()
         originalsSaved_ = copy == OriginalsCopy::Saved || copy == OriginalsCopy::AlreadyThere;
     }
     return originalsSaved_;
+}
+
+void OptimizationRun::StopQuietly(const RunControls& c) noexcept
+{
+    c.timer.SetEnabled(false);
+    c.screen.SetCursor(crDefault);
+    c.backup.SetEnabled(true);
+    c.optimize.SetEnabled(true);
 }
 
 void OptimizationRun::End(const RunControls& c, const char* status)

@@ -41,6 +41,8 @@ public:
 private:
     class FailedTickWatch;
     static void End(const RunControls& c, const char* status);
+    // The end without its status: only steps that raise nothing.
+    static void StopQuietly(const RunControls& c) noexcept;
     bool OriginalsSaved();
 
     bool keyRefused_ = false;

@@ -102,14 +102,24 @@ bool TComponent::SetEvent(const std::string&, TNotifyEvent) { return false; }
 
 // ---- TFont
 
+CreateFontFunction TFont::SystemCreateFont = &::CreateFontIndirectW;
+
 HFONT TFont::Handle() const
 {
     if (!font_) {
-        font_.reset(CreateFontW(height_, 0, 0, 0, (style_ & fsBold) ? FW_BOLD : FW_NORMAL,
-                                (style_ & fsItalic) != 0, (style_ & fsUnderline) != 0,
-                                (style_ & fsStrikeOut) != 0, static_cast<BYTE>(charset_),
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH, Widen(name_).c_str()));
+        LOGFONTW lf{};
+        lf.lfHeight = height_;
+        lf.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = (style_ & fsItalic) != 0;
+        lf.lfUnderline = (style_ & fsUnderline) != 0;
+        lf.lfStrikeOut = (style_ & fsStrikeOut) != 0;
+        lf.lfCharSet = static_cast<BYTE>(charset_);
+        lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+        lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+        lf.lfQuality = DEFAULT_QUALITY;
+        lf.lfPitchAndFamily = DEFAULT_PITCH;
+        lstrcpynW(lf.lfFaceName, Widen(name_).c_str(), LF_FACESIZE);
+        font_.reset(SystemCreateFont(&lf));
         if (!font_) throw EOutOfResources("Out of system resources");
     }
     return font_.get();
@@ -509,7 +519,7 @@ int TProgressBar::Position() const
 void TProgressBar::SetPosition(int v)
 {
     position_ = std::clamp(v, min_, max_);
-    if (hwnd_) SendMessageW(hwnd_.get(), PBM_SETPOS, static_cast<WPARAM>(v), 0);
+    if (hwnd_) SendMessageW(hwnd_.get(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);
 }
 
 void TProgressBar::SetMax(int v)
@@ -566,6 +576,7 @@ LRESULT CALLBACK TTimer::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_TIMER && self) {
+        // The guard keeps the handler's errors out of user32.
         if (self->enabled_ && self->onTimer_) Application.Guard([self] { self->onTimer_(self); });
         return 0;
     }

@@ -70,6 +70,8 @@ private:
     std::vector<TComponent*> components_;
 };
 
+using CreateFontFunction = HFONT(WINAPI*)(const LOGFONTW*);
+
 // A font description with its GDI font, made when first needed.
 class TFont {
 public:
@@ -83,7 +85,10 @@ public:
     void SetStyle(unsigned v) { style_ = v; font_.reset(); }
     void SetColor(TColor v) { color_ = v; }
     void SetCharset(int v) { charset_ = v; font_.reset(); }
+    // Raises EOutOfResources when the system makes no font.
     HFONT Handle() const;
+    // The CreateFontIndirect the fonts call; tests may point it elsewhere to make it fail.
+    static CreateFontFunction SystemCreateFont;
     // Font.Name, Font.Height, Font.Style, Font.Color, Font.Charset (name without "Font.").
     bool SetProperty(const std::string& name, const LayoutProperty& p);
 
@@ -159,6 +164,8 @@ class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
     virtual void Paint(HDC dc) const = 0;
+    // The palette its painting needs on a palette display, or null.
+    virtual HPALETTE Palette() const { return nullptr; }
 };
 
 // A control that is a child window of a standard class.
@@ -214,6 +221,7 @@ class TImage : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     void Paint(HDC dc) const override;
+    HPALETTE Palette() const override { return Visible() ? picture_.Palette() : nullptr; }
     bool SetProperty(const LayoutProperty& p) override;
     void ScaleBy(int num, int den) override;
     void Loaded() override;

@@ -217,7 +217,11 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     auto* self = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self || !self->hwnd_) return DefWindowProcW(hwnd, msg, wp, lp);
-    return self->Message(msg, wp, lp);
+    // Nothing may unwind into user32: an error (painting, say) goes to the error box and the
+    // message counts as handled.
+    LRESULT result = 0;
+    Application.Guard([&] { result = self->Message(msg, wp, lp); });
+    return result;
 }
 
 TWinControl* TForm::WinControlOf(HWND child) const
@@ -248,6 +252,12 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_QUERYNEWPALETTE:
+        return RealizeOwnPalette() ? TRUE : FALSE;
+    case WM_PALETTECHANGED:
+        // Another window's palette took the system palette's entries; our own change is done.
+        if (reinterpret_cast<HWND>(wp) != hwnd) RealizeOwnPalette();
+        return 0;
     case WM_SIZE:
         if (wp != SIZE_MINIMIZED) AlignControls(LOWORD(lp), HIWORD(lp));
         break;
@@ -325,10 +335,32 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+HPALETTE TForm::Palette() const
+{
+    for (TControl* c : controls_)
+        if (auto* g = dynamic_cast<TGraphicControl*>(c))
+            if (HPALETTE p = g->Palette()) return p;
+    return nullptr;
+}
+
+bool TForm::RealizeOwnPalette()
+{
+    HPALETTE palette = Palette();
+    if (!palette) return false;
+    WindowDc dc(hwnd_.get());
+    PaletteScope realized(dc.get(), palette);
+    // Other colours now stand behind the palette's indices: draw again with them.
+    if (realized.Changed()) InvalidateRect(hwnd_.get(), nullptr, FALSE);
+    return true;
+}
+
 void TForm::Paint()
 {
     HWND hwnd = hwnd_.get();
     PaintScope ps(hwnd);
+    // The memory DC gets the palette from the picture; the window's own DC needs it too, or the
+    // copy below maps the picture to the system palette's colours.
+    PaletteScope palette(ps.dc(), Palette());
     RECT client;
     GetClientRect(hwnd, &client);
     UniqueMemoryDc mem(CreateCompatibleDC(ps.dc()));
@@ -547,6 +579,14 @@ void TApplication::SetTitle(const std::string& utf8)
 
 LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    // As a form's: nothing unwinds into user32.
+    LRESULT result = 0;
+    Application.Guard([&] { result = Message(hwnd, msg, wp, lp); });
+    return result;
+}
+
+LRESULT TApplication::Message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
     switch (msg) {
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
@@ -724,16 +764,25 @@ std::vector<HWND> TApplication::DisableTaskWindows(HWND except)
     struct Ctx {
         HWND except;
         std::vector<HWND> list;
-    } ctx{except, {}};
+        std::exception_ptr failed;
+    } ctx{except, {}, nullptr};
     struct Enum {
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        // Called from user32, which no exception may cross: a failure (no memory for the list)
+        // stops the walk and is raised again once user32 has returned.
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp) noexcept
         {
             auto* c = reinterpret_cast<Ctx*>(lp);
-            if (h != c->except && IsWindowVisible(h) && IsWindowEnabled(h)) c->list.push_back(h);
+            try {
+                if (h != c->except && IsWindowVisible(h) && IsWindowEnabled(h)) c->list.push_back(h);
+            } catch (...) {
+                c->failed = std::current_exception();
+                return FALSE;
+            }
             return TRUE;
         }
     };
     EnumThreadWindows(GetCurrentThreadId(), &Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
+    if (ctx.failed) std::rethrow_exception(ctx.failed);
     for (HWND h : ctx.list) EnableWindow(h, FALSE);
     return ctx.list;
 }
@@ -779,6 +828,14 @@ void TApplication::ShowException(const std::string& message)
         ~Reset() { flag = false; }
     } reset{errorBoxOpen_};
     ApplicationMessageBox(ErrorBoxText(message), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::Report(const char* message) noexcept
+{
+    try {
+        ShowException(message);
+    } catch (...) {
+    }
 }
 
 void ShowMessage(const std::string& utf8) { ApplicationMessageBox(utf8, MB_OK); }

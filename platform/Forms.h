@@ -42,6 +42,9 @@ public:
     const std::vector<TControl*>& Controls() const { return controls_; }
     // The topmost visible, enabled non-windowed control under a client point, or null.
     TGraphicControl* GraphicControlAt(POINT client) const;
+    // The palette the form is shown with on a palette display: its first picture's that has
+    // one (the banner's 236 colours), or null.
+    HPALETTE Palette() const;
 
     bool Visible() const;
     void Show();
@@ -104,6 +107,8 @@ private:
     // The client size is now this: controls aligned to the client area follow it.
     void AlignControls(int width, int height);
     void Paint();
+    // Realizes the form's palette in its window; true when it has one.
+    bool RealizeOwnPalette();
     void PlaceOnDesktop();
     void FocusFirst();
     TWinControl* WinControlOf(HWND child) const;
@@ -189,9 +194,9 @@ public:
         try {
             f();
         } catch (const std::exception& e) {
-            ShowException(e.what());
+            Report(e.what());
         } catch (...) {
-            ShowException("Unknown error");
+            Report("Unknown error");
         }
     }
     // The default error box: the title as caption, stop icon, OK, the message with a full stop
@@ -215,7 +220,11 @@ public:
     int StartShowCommand() const;
 
 private:
+    // ShowException for the guard, raising nothing: a box that cannot be shown (no memory left
+    // for its text) is given up rather than end the program.
+    void Report(const char* message) noexcept;
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT Message(HWND, UINT, WPARAM, LPARAM);
     void ProcessOne(MSG& msg);
     friend class TForm;
     void FormDestroyed(TForm* f);

@@ -28,15 +28,21 @@ public:
         return *this;
     }
     H get() const { return h_; }
-    explicit operator bool() const { return h_ != H{}; }
+    explicit operator bool() const { return Live(h_); }
     H release() { return std::exchange(h_, H{}); }
     void reset(H h = H{})
     {
-        if (h_ != H{}) Traits::Close(h_);
+        if (Live(h_)) Traits::Close(h_);
         h_ = h;
     }
 
 private:
+    // Null is never a handle; traits whose functions fail with another value name it too.
+    static bool Live(H h)
+    {
+        if constexpr (requires { Traits::Live(h); }) return Traits::Live(h);
+        else return h != H{};
+    }
     H h_{};
 };
 
@@ -50,6 +56,8 @@ struct MemoryDcTraits {
     static void Close(HDC h) { DeleteDC(h); }
 };
 struct KernelHandleTraits {
+    // CreateFile and its kin fail with INVALID_HANDLE_VALUE, which is no handle to close.
+    static bool Live(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
     static void Close(HANDLE h) { CloseHandle(h); }
 };
 // A key opened straight from advapi32 (not through the registry function table).

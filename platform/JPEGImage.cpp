@@ -105,19 +105,11 @@ void TJPEGImage::Decode()
 void TJPEGImage::Draw(HDC dc, int x, int y) const
 {
     if (!bitmap_) return;
-    HPALETTE oldPalette = nullptr;
-    if (palette_) {
-        oldPalette = SelectPalette(dc, palette_.get(), FALSE);
-        RealizePalette(dc);
-    }
-    {
-        UniqueMemoryDc source(CreateCompatibleDC(dc));
-        if (source) {
-            SelectGuard select(source.get(), bitmap_.get());
-            BitBlt(dc, x, y, width_, height_, source.get(), 0, 0, SRCCOPY);
-        }
-    }
-    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+    PaletteScope palette(dc, palette_.get());
+    UniqueMemoryDc source(CreateCompatibleDC(dc));
+    if (!source) return;
+    SelectGuard select(source.get(), bitmap_.get());
+    BitBlt(dc, x, y, width_, height_, source.get(), 0, 0, SRCCOPY);
 }
 
 void TJPEGImage::StretchDraw(HDC dc, const RECT& r) const

@@ -1,5 +1,6 @@
 #include "platform/Layout.h"
 #include "platform/Exception.h"
+#include <charconv>
 #include <windows.h>
 #include <cctype>
 
@@ -120,7 +121,8 @@ private:
             while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
             std::string digits = s_.substr(start, pos_ - start);
             if (digits == "-") Fail("number expected");
-            v.integer = std::stoll(digits);
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v.integer);
+            if (error != std::errc{} || end != digits.data() + digits.size()) Fail("number out of range: " + digits);
         } else if (c == '[') {
             v.kind = LayoutValue::Kind::Set;
             ++pos_;

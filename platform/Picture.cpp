@@ -26,6 +26,25 @@ std::uint32_t ReadUInt32LE(const std::uint8_t* p)
 
 }
 
+PaletteCalls& SystemPaletteCalls()
+{
+    static PaletteCalls calls{&::SelectPalette, &::RealizePalette};
+    return calls;
+}
+
+PaletteScope::PaletteScope(HDC dc, HPALETTE palette) : dc_(dc)
+{
+    if (!dc_ || !palette) return;
+    old_ = SystemPaletteCalls().select(dc_, palette, FALSE);
+    const UINT changed = SystemPaletteCalls().realize(dc_);
+    if (changed != GDI_ERROR) changed_ = changed;
+}
+
+PaletteScope::~PaletteScope()
+{
+    if (old_) SystemPaletteCalls().select(dc_, old_, FALSE);
+}
+
 void RegisterPictureClass(const std::string& className, const std::vector<std::string>& extensions,
                           TGraphicFactory factory)
 {
@@ -83,6 +102,8 @@ void TGraphic::StretchDraw(HDC dc, const RECT& r) const
     UniqueMemoryDc mem(CreateCompatibleDC(dc));
     UniqueBitmap own(CreateCompatibleBitmap(dc, Width(), Height()));
     if (!mem || !own) return;
+    // A paletted picture keeps its colours through the stretch only with its palette in both DCs.
+    PaletteScope palette(dc, Palette());
     SelectGuard select(mem.get(), own.get());
     Draw(mem.get(), 0, 0);
     const int oldMode = SetStretchBltMode(dc, HALFTONE);

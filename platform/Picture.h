@@ -28,6 +28,31 @@ public:
 
 using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
 
+// The palette calls of the painting code. Tests may point them elsewhere to see which device
+// context gets which palette; they default to the system's.
+struct PaletteCalls {
+    HPALETTE(WINAPI* select)(HDC, HPALETTE, BOOL);
+    UINT(WINAPI* realize)(HDC);
+};
+PaletteCalls& SystemPaletteCalls();
+
+// A palette selected into a DC and realized there for one scope; the previous palette goes back
+// at its end. A null palette (a true-colour picture) leaves the DC alone.
+class PaletteScope {
+public:
+    PaletteScope(HDC dc, HPALETTE palette);
+    ~PaletteScope();
+    PaletteScope(const PaletteScope&) = delete;
+    PaletteScope& operator=(const PaletteScope&) = delete;
+    // How many entries of the system palette the realization changed.
+    UINT Changed() const { return changed_; }
+
+private:
+    HDC dc_;
+    HPALETTE old_ = nullptr;
+    UINT changed_ = 0;
+};
+
 // The registry of picture classes by name ("TJPEGImage") with their file extensions.
 void RegisterPictureClass(const std::string& className, const std::vector<std::string>& extensions,
                           TGraphicFactory factory);
