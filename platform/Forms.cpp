@@ -665,8 +665,8 @@ void TApplication::Minimize()
         GetWindowRect(app, &to);
         DrawAnimatedRects(app, 3 /* IDANI_CAPTION */, &from, &to);
     }
-    for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
     ShowWindow(app, SW_MINIMIZE);
+    for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
 }
 
 void TApplication::Restore()

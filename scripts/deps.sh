@@ -14,7 +14,7 @@ for a in "$@"; do
 done
 pkgs=(wine wine64 wine64-tools libwine-dev fonts-wine cmake make g++ libjpeg62-turbo-dev)
 if $test; then
-  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox jq)
+  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq)
 fi
 if $windows; then
   pkgs+=(g++-mingw-w64-x86-64-posix mingw-w64-tools zip)
