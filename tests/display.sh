@@ -49,7 +49,7 @@ qz_taskbar_start() {
   qz_taskbar_pid=$!
   for _ in $(seq 400); do
     # (Nothing else runs on the display yet: the one client is the panel.)
-    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id #' && return 0
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id # 0x' && return 0
     kill -0 "$qz_taskbar_pid" 2>/dev/null || break
     sleep 0.05
   done
