@@ -256,8 +256,9 @@ void TWinControl::SetEnabled(bool v)
     if (!hwnd_) return;
     // Disabled with the focus, the control would leave it to no window and the keys would go
     // nowhere until the next click: the form takes the focus instead.
-    if (!v && parent_ && GetFocus() == hwnd_.get()) parent_->DefocusControls();
+    if (!v && parent_ && GetFocus() == hwnd_.get()) parent_->DefocusControls(this);
     EnableWindow(hwnd_.get(), v);
+    if (v && parent_) parent_->ControlEnabled(this);
 }
 
 void TWinControl::SetCaption(const std::string& utf8)

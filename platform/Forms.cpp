@@ -68,6 +68,7 @@ TForm::~TForm()
     if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
     controls_.clear();
     activeControl_ = nullptr;
+    focusToReturn_ = nullptr;
     pressed_ = nullptr;
     DestroyComponents();
     hwnd_.reset();
@@ -380,11 +381,28 @@ void TForm::FocusFirst()
     ::SetFocus(hwnd_.get());
 }
 
-void TForm::DefocusControls()
+void TForm::DefocusControls(TWinControl* from)
 {
     // The control had the focus, so whichever was remembered as active is out of date too.
     activeControl_ = nullptr;
+    focusToReturn_ = from;
     if (hwnd_) ::SetFocus(hwnd_.get());
+}
+
+void TForm::ControlEnabled(TWinControl* control)
+{
+    if (control != focusToReturn_) return;
+    focusToReturn_ = nullptr;
+    if (!hwnd_ || !control->CanFocus()) return;
+    // As the user left it: the key that pressed "Optimize..." presses it again once it can be.
+    if (GetFocus() == hwnd_.get()) {
+        activeControl_ = control;
+        control->SetFocus();
+    } else if (GetActiveWindow() != hwnd_.get() && !activeControl_) {
+        // Another window has the input (a dialog, a box, another program): the control gets the
+        // focus when this form is active again.
+        activeControl_ = control;
+    }
 }
 
 void TForm::SelectNext(bool forward)

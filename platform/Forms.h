@@ -64,8 +64,11 @@ public:
     // Moves the focus to the next (or previous) control in tab order.
     void SelectNext(bool forward);
     // Takes the focus from a control that is losing it (disabled): the form keeps the keyboard,
-    // and Tab goes on from the start of the tab order.
-    void DefocusControls();
+    // and Tab goes on from the start of the tab order. The control gets it back when it is
+    // enabled again, unless another control has taken the focus meanwhile.
+    void DefocusControls(TWinControl* from = nullptr);
+    // A control was enabled: the one that lost the focus by being disabled takes it back.
+    void ControlEnabled(TWinControl* control);
     // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
     bool DialogKey(HWND target, WPARAM vk);
 
@@ -119,6 +122,7 @@ private:
     int scaleNum_ = 96, scaleDen_ = 96;
     std::vector<TControl*> controls_;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* focusToReturn_ = nullptr;  // disabled while it had the focus
     TGraphicControl* pressed_ = nullptr;
     bool modal_ = false;
     bool placed_ = false;
