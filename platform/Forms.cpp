@@ -624,6 +624,24 @@ void TApplication::Run()
     Shutdown();
 }
 
+int TApplication::Execute(const std::function<void()>& program)
+{
+    std::string message;
+    try {
+        program();
+        return 0;
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    // Nothing half-made stays on the screen behind the box, and the box belongs to no form.
+    DestroyComponents();
+    ReportFatalError(message, true);
+    Shutdown();
+    return kUnhandledErrorExitCode;
+}
+
 void TApplication::Shutdown()
 {
     DestroyComponents();

@@ -172,6 +172,11 @@ public:
     // Applies the start show command, shows the main form and handles messages until Terminate;
     // then shuts down.
     void Run();
+    // The program's body (start-up, then Run): its exit code, 0. An error that escapes it, one
+    // raised before the event loop runs (a damaged layout or picture, a window that cannot be
+    // made, a missing resource), is shown in the error box once the forms are gone, then the
+    // program ends with kUnhandledErrorExitCode. With no display, standard error says it alone.
+    int Execute(const std::function<void()>& program);
     // Destroys the forms and the application window. Must happen before the process exits:
     // under Wine a window still alive when static objects are destroyed turns the exit code to 0.
     void Shutdown();
