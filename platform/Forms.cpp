@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/MessageBoxFit.h"
 #include "platform/Runtime.h"
 #include <commctrl.h>
 #include <algorithm>
@@ -17,6 +18,15 @@ std::string Upper(std::string s)
 {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// The program's icon at the sizes the desktop shows a window's icon in (the task switcher, a
+// taskbar), taken from MAINICON's images; loaded once and kept by the system.
+HICON ProgramIcon(bool smallOne)
+{
+    const int cx = GetSystemMetrics(smallOne ? SM_CXSMICON : SM_CXICON);
+    const int cy = GetSystemMetrics(smallOne ? SM_CYSMICON : SM_CYICON);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, cx, cy, LR_SHARED));
 }
 
 TForm* FormFromHandle(HWND hwnd)
@@ -193,13 +203,17 @@ void TForm::AlignControls(int width, int height)
 void TForm::CreateWindowHandle()
 {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(inst, kFormClass, &wc)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(inst, kFormClass, &wc)) {
         wc.lpfnWndProc = &TForm::WindowProc;
         wc.hInstance = inst;
         wc.hCursor = nullptr;  // WM_SETCURSOR picks the cursor
+        // Every window of the program shows its icon wherever a desktop shows one.
+        wc.hIcon = ProgramIcon(false);
+        wc.hIconSm = ProgramIcon(true);
         wc.lpszClassName = kFormClass;
-        RegisterClassW(&wc);
+        RegisterClassExW(&wc);
     }
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
     if (borderStyle_ != bsNone) style |= WS_CAPTION | WS_SYSMENU;
@@ -532,14 +546,16 @@ HWND TApplication::Handle()
 {
     if (!hwnd_) {
         HINSTANCE inst = GetModuleHandleW(nullptr);
-        WNDCLASSW wc{};
-        if (!GetClassInfoW(inst, kApplicationClass, &wc)) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        if (!GetClassInfoExW(inst, kApplicationClass, &wc)) {
             wc.lpfnWndProc = &TApplication::WindowProc;
             wc.hInstance = inst;
-            wc.hIcon = LoadIconW(inst, L"MAINICON");
+            wc.hIcon = ProgramIcon(false);
+            wc.hIconSm = ProgramIcon(true);
             wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
             wc.lpszClassName = kApplicationClass;
-            RegisterClassW(&wc);
+            RegisterClassExW(&wc);
         }
         // No size: it shows nothing but its taskbar button.
         hwnd_.reset(CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
@@ -793,6 +809,7 @@ void ApplicationMessageBox(const std::string& text, UINT flags)
             if (previous && IsWindow(previous)) SetActiveWindow(previous);
         }
     } restore{disabled, previous};
+    MessageBoxFit fit;
     MessageBoxW(owner ? owner : Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(),
                 flags);
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
-SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags)
+SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
 {
     WindowDc screen(nullptr);
     UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
@@ -13,7 +13,7 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags)
         GetTextMetricsW(dc.get(), &tm);
         return SIZE{0, tm.tmHeight};
     }
-    RECT box{0, 0, 0, 0};
+    RECT box{0, 0, width, 0};
     DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &box, flags | DT_CALCRECT);
     const int w = box.right, h = box.bottom;
 
