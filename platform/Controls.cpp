@@ -427,14 +427,24 @@ void TLabel::SetCaption(const std::string& utf8)
     Invalidate();
 }
 
-// The bounds are the rectangle the text is drawn in, pixels and all, so that the label reacts to
-// the mouse (click, cursor) exactly where it shows.
+// The bounds are the text's measure widened to every pixel it sets; the label reacts to the mouse
+// (click, cursor) in the part of them where the text shows.
 void TLabel::AdjustBounds()
 {
     if (!autoSize_) return;
-    const SIZE drawn = DrawnTextSize(font_.Handle(), Widen(caption_), kLabelTextFlags);
+    const WideText text = Widen(caption_);
+    const SIZE drawn = DrawnTextSize(font_.Handle(), text, kLabelTextFlags);
     width_ = drawn.cx;
     height_ = drawn.cy;
+    // Where the text is drawn may end short of its measure (see DrawnLineSize): the label reacts
+    // only there.
+    hitWidth_ = std::min<int>(width_, DrawnLineSize(font_.Handle(), text, kLabelTextFlags).cx);
+}
+
+RECT TLabel::HitRect() const
+{
+    if (!autoSize_) return BoundsRect();
+    return RECT{left_, top_, left_ + hitWidth_, top_ + height_};
 }
 
 // ---- TButton

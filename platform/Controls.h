@@ -159,6 +159,9 @@ class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
     virtual void Paint(HDC dc) const = 0;
+    // Where the control takes clicks and sets the cursor: its bounds, or the part of them that
+    // shows it.
+    virtual RECT HitRect() const { return BoundsRect(); }
 };
 
 // A control that is a child window of a standard class.
@@ -235,9 +238,12 @@ public:
     void Loaded() override;
     void SetCaption(const std::string& utf8) override;
     bool Transparent() const { return transparent_; }
+    // From its left to where its text's pixels or pen end, by its height.
+    RECT HitRect() const override;
 
 private:
     void AdjustBounds();
+    int hitWidth_ = 0;
     bool autoSize_ = true;
     bool transparent_ = false;
 };

@@ -248,7 +248,7 @@ TGraphicControl* TForm::GraphicControlAt(POINT pt) const
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         auto* g = dynamic_cast<TGraphicControl*>(*it);
         if (!g || !g->Visible() || !g->Enabled()) continue;
-        RECT r = g->BoundsRect();
+        RECT r = g->HitRect();
         if (PtInRect(&r, pt)) return g;
     }
     return nullptr;
@@ -277,7 +277,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         TGraphicControl* c = pressed_;
         pressed_ = nullptr;
         if (GetCapture() == hwnd) ReleaseCapture();
-        RECT r = c ? c->BoundsRect() : RECT{};
+        RECT r = c ? c->HitRect() : RECT{};
         if (c && PtInRect(&r, pt) && c->Enabled()) Application.Guard([c] { c->Click(); });
         return 0;
     }

@@ -40,7 +40,7 @@ public:
 
     // The controls in creation order (non-visual components are not controls).
     const std::vector<TControl*>& Controls() const { return controls_; }
-    // The topmost visible, enabled non-windowed control under a client point, or null.
+    // The topmost visible, enabled non-windowed control whose hit area holds a client point, or null.
     TGraphicControl* GraphicControlAt(POINT client) const;
 
     bool Visible() const;
