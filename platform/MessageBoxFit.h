@@ -4,7 +4,8 @@
 // While it lives, every message box this thread opens is dressed before it shows: it carries the
 // program's icon, and it is made as large as its text is drawn (which, with some fonts, reaches
 // past the measure the system sized the box by) and wide enough for its caption, its icon and
-// three caption buttons. The buttons stay centred and the box centred on its monitor's work area.
+// three caption buttons, with room to spare for a window manager's own caption font. The buttons
+// stay centred and the box centred on its monitor's work area.
 class MessageBoxFit {
 public:
     MessageBoxFit();
