@@ -143,7 +143,7 @@ namespace {
 // The numbers of a 32-bit property ("NAME = 1, 2, 3"), as xprop prints it with format 32c.
 std::vector<unsigned long> Cardinals(unsigned long xWindow, const std::string& property)
 {
-    const std::string out = Xprop({"-id", Hex(xWindow), "-notype", property, "32c", property});
+    const std::string out = Xprop({"-id", Hex(xWindow), "-notype", "-f", property, "32c", property});
     std::vector<unsigned long> values;
     const std::size_t eq = out.find('=');
     if (eq == std::string::npos) return values;

@@ -11,8 +11,9 @@
 
 namespace {
 
-// How far the area may reach past the text's last pixel: the pen's end after the last glyph.
-constexpr int kBearing = 3;
+// How far the area may reach past the text's last pixel: the pen's end after the last glyph, a
+// fifth of the font's height at most (the fault it guards against was half the height and more).
+int Bearing(const TLabel& l) { return std::max(3, std::abs(l.Font().Height()) / 5); }
 
 std::string Text(const RECT& r)
 {
@@ -34,9 +35,9 @@ void ExpectAreasOnTheText(TForm& form)
         ASSERT_LT(ink.left, ink.right) << "no pixels of its colour";
         // The text lies in the area, and the area ends where the text does.
         EXPECT_GE(ink.left, area.left);
-        EXPECT_LE(ink.left - area.left, kBearing);
+        EXPECT_LE(ink.left - area.left, Bearing(*label));
         EXPECT_LE(ink.right, area.right) << "its text shows past where it reacts";
-        EXPECT_LE(area.right - ink.right, kBearing) << "it reacts past its text";
+        EXPECT_LE(area.right - ink.right, Bearing(*label)) << "it reacts past its text";
         EXPECT_GE(ink.top, area.top);
         EXPECT_LE(ink.bottom, area.bottom);
         // Clicks and the cursor are decided by that area.

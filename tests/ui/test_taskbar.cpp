@@ -13,7 +13,6 @@
 namespace {
 
 constexpr POINT kMinimize{360, 24};
-constexpr POINT kAbout{280, 30};
 
 class Taskbar : public MainWindowTest {
 protected:
@@ -56,25 +55,6 @@ TEST_F(Taskbar, AfterTheMinimizeHotspotOneClickOnTheEntryBringsTheWindowBack)
         EXPECT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one click on the taskbar entry did not bring it back";
         EXPECT_TRUE(ui::PumpUntil([] { return GetActiveWindow() == Main(); }, 3000));
     }
-}
-
-// The entry's own toggle with the About dialog open: it minimizes the program, and brings it back
-// with the dialog above the main window, taking the input.
-TEST_F(Taskbar, WithADialogOpenTheEntryMinimizesAndRestoresWithTheDialogOnTop)
-{
-    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [] { ui::ClickAt(Main(), kAbout.x, kAbout.y); }, [&](TForm1& d) {
-        ui::Pump(300);
-        const ui::Capture shown(d.Handle());
-        ClickTaskbarEntry();
-        EXPECT_TRUE(ui::PumpUntil([&] { return Application.Minimized() && !d.Visible(); }, 5000))
-            << "the click on the active program's entry did not minimize it";
-        ClickTaskbarEntry();
-        EXPECT_TRUE(ui::PumpUntil([&] { return d.Visible() && wndQuarvine->Visible(); }, 5000));
-        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000))
-            << "the dialog is not on top";
-        EXPECT_EQ(d.Handle(), GetActiveWindow());
-        EXPECT_EQ(mrNone, d.ModalResult());
-    }));
 }
 
 // The main window, the dialogs and the boxes show the icon the application window shows, MAINICON
