@@ -266,8 +266,9 @@ void TWinControl::SetEnabled(bool v)
     if (!hwnd_) return;
     // Disabled with the focus, the control would leave it to no window and the keys would go
     // nowhere until the next click: the form takes the focus instead.
-    if (!v && parent_ && GetFocus() == hwnd_.get()) parent_->DefocusControls();
+    if (!v && parent_ && GetFocus() == hwnd_.get()) parent_->DefocusControls(this);
     EnableWindow(hwnd_.get(), v);
+    if (v && parent_) parent_->ControlEnabled(this);
 }
 
 void TWinControl::SetCaption(const std::string& utf8)
@@ -436,14 +437,24 @@ void TLabel::SetCaption(const std::string& utf8)
     Invalidate();
 }
 
-// The bounds are the rectangle the text is drawn in, pixels and all, so that the label reacts to
-// the mouse (click, cursor) exactly where it shows.
+// The bounds are the text's measure widened to every pixel it sets; the label reacts to the mouse
+// (click, cursor) in the part of them where the text shows.
 void TLabel::AdjustBounds()
 {
     if (!autoSize_) return;
-    const SIZE drawn = DrawnTextSize(font_.Handle(), Widen(caption_), kLabelTextFlags);
+    const WideText text = Widen(caption_);
+    const SIZE drawn = DrawnTextSize(font_.Handle(), text, kLabelTextFlags);
     width_ = drawn.cx;
     height_ = drawn.cy;
+    // Where the text is drawn may end short of its measure (see DrawnLineSize): the label reacts
+    // only there.
+    hitWidth_ = std::min<int>(width_, DrawnLineSize(font_.Handle(), text, kLabelTextFlags).cx);
+}
+
+RECT TLabel::HitRect() const
+{
+    if (!autoSize_) return BoundsRect();
+    return RECT{left_, top_, left_ + hitWidth_, top_ + height_};
 }
 
 // ---- TButton

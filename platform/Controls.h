@@ -166,6 +166,9 @@ public:
     virtual void Paint(HDC dc) const = 0;
     // The palette its painting needs on a palette display, or null.
     virtual HPALETTE Palette() const { return nullptr; }
+    // Where the control takes clicks and sets the cursor: its bounds, or the part of them that
+    // shows it.
+    virtual RECT HitRect() const { return BoundsRect(); }
 };
 
 // A control that is a child window of a standard class.
@@ -243,9 +246,12 @@ public:
     void Loaded() override;
     void SetCaption(const std::string& utf8) override;
     bool Transparent() const { return transparent_; }
+    // From its left to where its text's pixels or pen end, by its height.
+    RECT HitRect() const override;
 
 private:
     void AdjustBounds();
+    int hitWidth_ = 0;
     bool autoSize_ = true;
     bool transparent_ = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/Forms.h"
+#include "platform/MessageBoxFit.h"
 #include "platform/Runtime.h"
 #include <commctrl.h>
 #include <algorithm>
@@ -17,6 +18,15 @@ std::string Upper(std::string s)
 {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// The program's icon at the sizes the desktop shows a window's icon in (the task switcher, a
+// taskbar), taken from MAINICON's images; loaded once and kept by the system.
+HICON ProgramIcon(bool smallOne)
+{
+    const int cx = GetSystemMetrics(smallOne ? SM_CXSMICON : SM_CXICON);
+    const int cy = GetSystemMetrics(smallOne ? SM_CYSMICON : SM_CYICON);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, cx, cy, LR_SHARED));
 }
 
 TForm* FormFromHandle(HWND hwnd)
@@ -68,6 +78,7 @@ TForm::~TForm()
     if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
     controls_.clear();
     activeControl_ = nullptr;
+    focusToReturn_ = nullptr;
     pressed_ = nullptr;
     DestroyComponents();
     hwnd_.reset();
@@ -192,13 +203,17 @@ void TForm::AlignControls(int width, int height)
 void TForm::CreateWindowHandle()
 {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(inst, kFormClass, &wc)) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(inst, kFormClass, &wc)) {
         wc.lpfnWndProc = &TForm::WindowProc;
         wc.hInstance = inst;
         wc.hCursor = nullptr;  // WM_SETCURSOR picks the cursor
+        // Every window of the program shows its icon wherever a desktop shows one.
+        wc.hIcon = ProgramIcon(false);
+        wc.hIconSm = ProgramIcon(true);
         wc.lpszClassName = kFormClass;
-        RegisterClassW(&wc);
+        RegisterClassExW(&wc);
     }
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
     if (borderStyle_ != bsNone) style |= WS_CAPTION | WS_SYSMENU;
@@ -237,7 +252,7 @@ TGraphicControl* TForm::GraphicControlAt(POINT pt) const
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         auto* g = dynamic_cast<TGraphicControl*>(*it);
         if (!g || !g->Visible() || !g->Enabled()) continue;
-        RECT r = g->BoundsRect();
+        RECT r = g->HitRect();
         if (PtInRect(&r, pt)) return g;
     }
     return nullptr;
@@ -272,7 +287,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         TGraphicControl* c = pressed_;
         pressed_ = nullptr;
         if (GetCapture() == hwnd) ReleaseCapture();
-        RECT r = c ? c->BoundsRect() : RECT{};
+        RECT r = c ? c->HitRect() : RECT{};
         if (c && PtInRect(&r, pt) && c->Enabled()) Application.Guard([c] { c->Click(); });
         return 0;
     }
@@ -412,11 +427,28 @@ void TForm::FocusFirst()
     ::SetFocus(hwnd_.get());
 }
 
-void TForm::DefocusControls()
+void TForm::DefocusControls(TWinControl* from)
 {
     // The control had the focus, so whichever was remembered as active is out of date too.
     activeControl_ = nullptr;
+    focusToReturn_ = from;
     if (hwnd_) ::SetFocus(hwnd_.get());
+}
+
+void TForm::ControlEnabled(TWinControl* control)
+{
+    if (control != focusToReturn_) return;
+    focusToReturn_ = nullptr;
+    if (!hwnd_ || !control->CanFocus()) return;
+    // As the user left it: the key that pressed "Optimize..." presses it again once it can be.
+    if (GetFocus() == hwnd_.get()) {
+        activeControl_ = control;
+        control->SetFocus();
+    } else if (GetActiveWindow() != hwnd_.get() && !activeControl_) {
+        // Another window has the input (a dialog, a box, another program): the control gets the
+        // focus when this form is active again.
+        activeControl_ = control;
+    }
 }
 
 void TForm::SelectNext(bool forward)
@@ -552,14 +584,16 @@ HWND TApplication::Handle()
 {
     if (!hwnd_) {
         HINSTANCE inst = GetModuleHandleW(nullptr);
-        WNDCLASSW wc{};
-        if (!GetClassInfoW(inst, kApplicationClass, &wc)) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        if (!GetClassInfoExW(inst, kApplicationClass, &wc)) {
             wc.lpfnWndProc = &TApplication::WindowProc;
             wc.hInstance = inst;
-            wc.hIcon = LoadIconW(inst, L"MAINICON");
+            wc.hIcon = ProgramIcon(false);
+            wc.hIconSm = ProgramIcon(true);
             wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
             wc.lpszClassName = kApplicationClass;
-            RegisterClassW(&wc);
+            RegisterClassExW(&wc);
         }
         // No size: it shows nothing but its taskbar button.
         hwnd_.reset(CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
@@ -652,6 +686,24 @@ void TApplication::Run()
     Shutdown();
 }
 
+int TApplication::Execute(const std::function<void()>& program)
+{
+    std::string message;
+    try {
+        program();
+        return 0;
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    // Nothing half-made stays on the screen behind the box, and the box belongs to no form.
+    DestroyComponents();
+    ReportFatalError(message, true);
+    Shutdown();
+    return kUnhandledErrorExitCode;
+}
+
 void TApplication::Shutdown()
 {
     DestroyComponents();
@@ -711,8 +763,8 @@ void TApplication::Minimize()
         GetWindowRect(app, &to);
         DrawAnimatedRects(app, 3 /* IDANI_CAPTION */, &from, &to);
     }
-    for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
     ShowWindow(app, SW_MINIMIZE);
+    for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
 }
 
 void TApplication::Restore()
@@ -812,6 +864,7 @@ void ApplicationMessageBox(const std::string& text, UINT flags)
             if (previous && IsWindow(previous)) SetActiveWindow(previous);
         }
     } restore{disabled, previous};
+    MessageBoxFit fit;
     MessageBoxW(owner ? owner : Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(),
                 flags);
 }

@@ -40,7 +40,7 @@ public:
 
     // The controls in creation order (non-visual components are not controls).
     const std::vector<TControl*>& Controls() const { return controls_; }
-    // The topmost visible, enabled non-windowed control under a client point, or null.
+    // The topmost visible, enabled non-windowed control whose hit area holds a client point, or null.
     TGraphicControl* GraphicControlAt(POINT client) const;
     // The palette the form is shown with on a palette display: its first picture's that has
     // one (the banner's 236 colours), or null.
@@ -67,8 +67,11 @@ public:
     // Moves the focus to the next (or previous) control in tab order.
     void SelectNext(bool forward);
     // Takes the focus from a control that is losing it (disabled): the form keeps the keyboard,
-    // and Tab goes on from the start of the tab order.
-    void DefocusControls();
+    // and Tab goes on from the start of the tab order. The control gets it back when it is
+    // enabled again, unless another control has taken the focus meanwhile.
+    void DefocusControls(TWinControl* from = nullptr);
+    // A control was enabled: the one that lost the focus by being disabled takes it back.
+    void ControlEnabled(TWinControl* control);
     // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
     bool DialogKey(HWND target, WPARAM vk);
 
@@ -124,6 +127,7 @@ private:
     int scaleNum_ = 96, scaleDen_ = 96;
     std::vector<TControl*> controls_;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* focusToReturn_ = nullptr;  // disabled while it had the focus
     TGraphicControl* pressed_ = nullptr;
     bool modal_ = false;
     bool placed_ = false;
@@ -173,6 +177,11 @@ public:
     // Applies the start show command, shows the main form and handles messages until Terminate;
     // then shuts down.
     void Run();
+    // The program's body (start-up, then Run): its exit code, 0. An error that escapes it, one
+    // raised before the event loop runs (a damaged layout or picture, a window that cannot be
+    // made, a missing resource), is shown in the error box once the forms are gone, then the
+    // program ends with kUnhandledErrorExitCode. With no display, standard error says it alone.
+    int Execute(const std::function<void()>& program);
     // Destroys the forms and the application window. Must happen before the process exits:
     // under Wine a window still alive when static objects are destroyed turns the exit code to 0.
     void Shutdown();

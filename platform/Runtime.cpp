@@ -1,5 +1,6 @@
 #include "platform/Runtime.h"
 
+#include "platform/Handles.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +32,20 @@ std::string ReportTitle()
         } catch (...) {
         }
     }
+    // Standard error only: a message box opened here (the error still in flight, the failed main
+    // window destroyed) aborts the process under Wine 8 with a corrupted heap.
+    ReportFatalError(message, false);
+    // Nothing is saved and nothing more may run: no destructors, no second report.
+    TerminateProcess(GetCurrentProcess(), kUnhandledErrorExitCode);
+    std::_Exit(kUnhandledErrorExitCode);
+}
+
+}  // namespace
+
+void ReportFatalError(const std::string& message, bool showBox)
+{
     const std::string text = TApplication::ErrorBoxText(message);
     const std::string title = ReportTitle();
-    // Standard error only, for now: a message box opened here (the error still in flight, the
-    // failed main window destroyed) aborts the process under Wine 8 with a corrupted heap.
     // Whether windows could be made at all says what was wrong when nothing could be.
     HWND owner = nullptr;
     try {
@@ -44,11 +55,7 @@ std::string ReportTitle()
     std::fprintf(stderr, "%s: %s%s\n", title.c_str(), text.c_str(),
                  owner ? "" : " No window can be shown: there is no display.");
     std::fflush(stderr);
-    // Nothing is saved and nothing more may run: no destructors, no second report.
-    TerminateProcess(GetCurrentProcess(), kUnhandledErrorExitCode);
-    std::_Exit(kUnhandledErrorExitCode);
+    if (showBox && owner) Application.ShowException(message);
 }
-
-}  // namespace
 
 void InstallUnhandledErrorReport() { std::set_terminate(&ReportUnhandled); }

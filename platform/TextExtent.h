@@ -4,5 +4,13 @@
 // The size of the rectangle that DrawTextW with `flags` (single line, from the top left) draws
 // `text` in with `font`: the text's layout box, widened to every pixel its glyphs set. Under Wine
 // the glyphs of some fonts (the bitmap strikes in Wine's Tahoma) reach past the box the font's
-// metrics give, so the box alone is not where the text shows.
-SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags);
+// metrics give, so the box alone is not where the text shows. With DT_WORDBREAK the lines break
+// at `width`.
+SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width = 0);
+
+// The rectangle one line of text shows in when drawn with `flags` from the top left: from its
+// origin to where its pixels or its pen end, whichever is further, by the line's height (or its
+// pixels' bottom). Under Wine, some sizes of Wine's Tahoma draw their glyphs closer together than
+// the font's metrics say (at 120 dpi a label's measure reaches a fifth past its text), so the
+// pen's end is found by drawing: where a bar drawn after the text starts.
+SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags);

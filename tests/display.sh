@@ -1,11 +1,14 @@
 # Test displays, sourced by the scripts that run the program or a test program: an Xvfb of its
-# own, managed by openbox as on a user's desktop, unless QZ_NO_WM is set (for a test whose point is
-# Wine without a window manager).
-#   qz_display_start [wm log]   starts both, exports DISPLAY; non-zero when either did not start
-#   qz_display_stop             ends both (safe to call twice, or when nothing started)
+# own, managed by openbox and with a taskbar (tint2, tests/tint2rc) along its bottom edge, as on a
+# user's desktop. QZ_NO_WM leaves out both (for a test whose point is Wine without a window
+# manager), QZ_NO_TASKBAR the taskbar only.
+#   qz_display_start [wm log]   starts them, exports DISPLAY; non-zero when one did not start
+#   qz_display_stop             ends them (safe to call twice, or when nothing started)
 
 qz_xvfb_pid=
 qz_wm_pid=
+qz_taskbar_pid=
+qz_display_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 qz_display_start() {
   local log=${1:-/dev/null} dnum
@@ -26,7 +29,7 @@ qz_display_start() {
     qz_wm_pid=$!
     # Managing once it has set its check window on the root window.
     for _ in $(seq 200); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && return 0
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && { qz_taskbar_start "$log"; return; }
       kill -0 "$qz_wm_pid" 2>/dev/null || break
       sleep 0.05
     done
@@ -38,7 +41,27 @@ qz_display_start() {
   return 1
 }
 
+# The taskbar, once its panel is on the screen (a dock window the manager lists).
+qz_taskbar_start() {
+  local log=$1 _
+  [ -n "${QZ_NO_TASKBAR:-}" ] && return 0
+  tint2 -c "$qz_display_dir/tint2rc" >>"$log" 2>&1 &
+  qz_taskbar_pid=$!
+  for _ in $(seq 400); do
+    # (Nothing else runs on the display yet: the one client is the panel.)
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id # 0x' && return 0
+    kill -0 "$qz_taskbar_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "tint2 did not put its panel on the display"
+  return 1
+}
+
 qz_display_stop() {
+  if [ -n "$qz_taskbar_pid" ]; then
+    kill "$qz_taskbar_pid" 2>/dev/null && wait "$qz_taskbar_pid" 2>/dev/null
+    qz_taskbar_pid=
+  fi
   if [ -n "$qz_wm_pid" ]; then
     kill "$qz_wm_pid" 2>/dev/null && wait "$qz_wm_pid" 2>/dev/null
     qz_wm_pid=

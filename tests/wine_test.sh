@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs one test program in a throwaway copy of a base prefix, on a display of its own managed by
-# openbox, so tests never touch ~/.wine, can run side by side and see windows as on a desktop.
-# Set per test (tests/CMakeLists.txt):
+# openbox with a tint2 taskbar, so tests never touch ~/.wine, can run side by side and see windows
+# as on a desktop. Set per test (tests/CMakeLists.txt):
 #   QZ_PREFIX=<variant>   copy <base>-<variant> (see tests/make_base_prefix.sh) instead of <base>
-#   QZ_NO_WM=1            no window manager on the display
+#   QZ_NO_WM=1            no window manager (and no taskbar) on the display
+#   QZ_NO_TASKBAR=1       the window manager without the taskbar
 #   QZ_NO_DISPLAY=1       no display at all
 set -u
 base=$1; exe=$2; shift 2

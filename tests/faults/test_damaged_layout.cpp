@@ -11,6 +11,7 @@
 #include "platform/Layout.h"
 #include "support/Pictures.h"
 #include "support/ProcessObjects.h"
+#include "support/TestEnv.h"
 #include "support/UiDriver.h"
 #include "ui/pQuarvineZELBRIK.h"
 
@@ -215,3 +216,73 @@ TEST_F(DamagedLayout, TheRealLayoutStillLoads)
 }
 
 }  // namespace
+
+// The program itself, built with a damaged layout: the error shows in the application's error box
+// (as the event loop's errors do), and the program ends with exit code 1 once the box is closed.
+namespace {
+
+bool ReadWholeFile(const std::string& unixPath, std::string& bytes)
+{
+    HANDLE f = CreateFileA(testenv::ToWinePath(unixPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    UniqueKernelHandle file(f);
+    bytes.clear();
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& unixPath, const std::string& bytes)
+{
+    HANDLE f = CreateFileA(testenv::ToWinePath(unixPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    UniqueKernelHandle file(f);
+    DWORD written = 0;
+    return WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+}  // namespace
+
+TEST(DamagedProgram, ShowsTheErrorInTheErrorBoxAndEndsWithExitCode1)
+{
+    std::string program;
+    ASSERT_TRUE(ReadWholeFile(testenv::BuildDir() + "/" QZ_PROGRAM_FILE, program));
+    const std::string good = "btnOtimizar: TButton", bad = "btnOtimizar: TBxtton";
+    const std::size_t at = program.find(good);
+    ASSERT_NE(std::string::npos, at) << "the layout is not stored as text in the program";
+    ASSERT_EQ(std::string::npos, program.find(good, at + 1)) << "the layout is stored more than once";
+    program.replace(at, good.size(), bad);
+    const char* work = std::getenv("QZ_TEST_WORK");
+    ASSERT_NE(nullptr, work);
+    const std::string dir = std::string(work) + "/damaged-program";
+    CreateDirectoryA(testenv::ToWinePath(dir).c_str(), nullptr);
+    const std::string damaged = dir + "/" QZ_PROGRAM_FILE;
+    ASSERT_TRUE(WriteWholeFile(damaged, program));
+
+    const Resources res;
+    const std::string expected = "Error reading layout, line " + std::to_string(LineOf(res.layout, good)) +
+                                 ": class TBxtton not found.";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(testing::Message() << "start " << start);
+        ui::Program damagedProgram(SW_SHOWNORMAL, damaged);
+        ASSERT_TRUE(damagedProgram.Started());
+        std::vector<HWND> boxes;
+        ASSERT_TRUE(ui::PumpUntil([&] { return !(boxes = ui::FindMessageBoxes(damagedProgram.Pid())).empty(); }, 30000))
+            << "no error box";
+        ui::Pump(200);
+        const ui::BoxInfo box = ui::ReadMessageBox(boxes.front());
+        EXPECT_EQ("Quarvine Zelbrik!", box.caption);
+        EXPECT_EQ(expected, box.text);
+        EXPECT_TRUE(box.hasIcon) << "the stop icon";
+        EXPECT_EQ(std::vector<std::string>{"OK"}, box.buttons);
+        EXPECT_TRUE(ui::VisibleWindowsOfProcess(damagedProgram.Pid()).empty()) << "a window besides the box";
+        EXPECT_EQ(-1, damagedProgram.WaitForExit(300)) << "ended before the box was closed";
+        ui::PressKeyInBox(boxes.front(), VK_RETURN);
+        EXPECT_EQ(1, damagedProgram.WaitForExit(20000));
+    }
+}
+

@@ -121,6 +121,68 @@ void Activate(unsigned long xWindow, int pumpMs)
     ui::Pump(pumpMs);
 }
 
+void ClickOnScreen(int x, int y, int pumpMs)
+{
+    Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+    ui::Pump(pumpMs);
+}
+
+unsigned long XWindowOf(HWND window)
+{
+    return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window")));
+}
+
+unsigned long ActiveWindow()
+{
+    const std::vector<unsigned long> ids = WindowIds(Xprop({"-root", "_NET_ACTIVE_WINDOW"}));
+    return ids.empty() ? 0 : ids.front();
+}
+
+namespace {
+
+// The numbers of a 32-bit property ("NAME = 1, 2, 3"), as xprop prints it with format 32c.
+std::vector<unsigned long> Cardinals(unsigned long xWindow, const std::string& property)
+{
+    const std::string out = Xprop({"-id", Hex(xWindow), "-notype", "-f", property, "32c", property});
+    std::vector<unsigned long> values;
+    const std::size_t eq = out.find('=');
+    if (eq == std::string::npos) return values;
+    std::string list = out.substr(eq + 1);
+    for (char& c : list)
+        if (c == ',') c = ' ';
+    std::istringstream in(list);
+    unsigned long v;
+    while (in >> v) values.push_back(v);
+    return values;
+}
+
+}  // namespace
+
+RECT TaskbarButton(unsigned long xWindow)
+{
+    const std::vector<unsigned long> g = Cardinals(xWindow, "_NET_WM_ICON_GEOMETRY");
+    if (g.size() != 4 || g[2] == 0 || g[3] == 0) return RECT{0, 0, 0, 0};
+    return RECT{static_cast<LONG>(g[0]), static_cast<LONG>(g[1]), static_cast<LONG>(g[0] + g[2]),
+                static_cast<LONG>(g[1] + g[3])};
+}
+
+std::vector<IconImage> WindowIcons(unsigned long xWindow)
+{
+    const std::vector<unsigned long> data = Cardinals(xWindow, "_NET_WM_ICON");
+    std::vector<IconImage> images;
+    for (std::size_t i = 0; i + 2 <= data.size();) {
+        IconImage image;
+        image.width = data[i];
+        image.height = data[i + 1];
+        const std::size_t n = image.width * image.height;
+        if (n == 0 || i + 2 + n > data.size()) break;
+        image.pixels.assign(data.begin() + static_cast<long>(i) + 2, data.begin() + static_cast<long>(i + 2 + n));
+        images.push_back(std::move(image));
+        i += 2 + n;
+    }
+    return images;
+}
+
 OtherProgram::OtherProgram()
     : program_(std::make_unique<unixside::Background>(std::vector<std::string>{
           "xmessage", "-title", kOtherTitle, "-geometry", "700x500+290+262", kOtherTitle}))

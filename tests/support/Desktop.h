@@ -37,6 +37,23 @@ std::vector<ClientWindow> TaskbarEntries();
 void Minimize(unsigned long xWindow, int pumpMs = 800);
 void Activate(unsigned long xWindow, int pumpMs = 800);
 
+// A real click at screen coordinates; pumps the application's messages for `pumpMs` afterwards.
+void ClickOnScreen(int x, int y, int pumpMs = 400);
+// The X window a Wine window is drawn in, or 0.
+unsigned long XWindowOf(HWND window);
+// The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
+unsigned long ActiveWindow();
+// Where the taskbar shows an X window's entry (the _NET_WM_ICON_GEOMETRY it sets), in screen
+// coordinates; empty when it shows none.
+RECT TaskbarButton(unsigned long xWindow);
+// The images of an X window's _NET_WM_ICON: width, height and ARGB pixels of each.
+struct IconImage {
+    unsigned long width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const IconImage& o) const = default;
+};
+std::vector<IconImage> WindowIcons(unsigned long xWindow);
+
 // Another program's window on the desktop (xmessage), covering the middle of the screen while it
 // lives; it takes the focus when it appears.
 class OtherProgram {

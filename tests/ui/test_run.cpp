@@ -2,9 +2,12 @@
 // are handed to the timer's handler the way the window timer does (through the event guard), so
 // each test decides exactly when a tick happens; the timer itself is only marked armed.
 #include "support/gtest.h"
+#include "platform/Handles.h"
 
 #include "engine/Catalogue.h"
 #include "support/RunWindowTest.h"
+#include "support/DialogDriver.h"
+#include "ui/sobre.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -296,7 +299,7 @@ TEST_F(RunTest, SecondRunStartsOverFromZero)
 }
 
 // "Optimize..." has the focus when its click disables it: the window keeps the focus, so that the
-// keyboard works during the run and after it, Tab going on from the start of the tab order.
+// keyboard works during the run; a control the user moves the focus to meanwhile keeps it.
 TEST_F(RunTest, TheKeyboardWorksDuringAndAfterARun)
 {
     Optimize();
@@ -313,8 +316,8 @@ TEST_F(RunTest, TheKeyboardWorksDuringAndAfterARun)
     ExpectIdle(kOptimized, 100);
     EXPECT_EQ(W().cDefrag->Handle(), GetFocus());
 
-    // Started again from the keyboard: the focus is the window's once more, and after the run
-    // Tab, Space and Enter work as before.
+    // Started again from the keyboard: the focus is the window's during the run, and the
+    // button's again at its end, so the same key starts the next run.
     for (int i = 0; i < 4; ++i) ui::PressKey(VK_TAB);
     ASSERT_EQ(W().btnOtimizar->Handle(), GetFocus());
     ui::PressKey(VK_RETURN);
@@ -322,29 +325,64 @@ TEST_F(RunTest, TheKeyboardWorksDuringAndAfterARun)
     EXPECT_EQ(Main(), GetFocus());
     for (int i = 0; i < 4; ++i) Tick();
     ExpectIdle(kOptimized, 100);
-    EXPECT_EQ(Main(), GetFocus());
-    ui::PressKey(VK_TAB);
-    EXPECT_EQ(W().cDefrag->Handle(), GetFocus()) << "Tab goes on from the start of the tab order";
-    ui::PressKey(VK_SPACE);
-    EXPECT_FALSE(W().cDefrag->Checked());
-    for (int i = 0; i < 4; ++i) ui::PressKey(VK_TAB);
-    ASSERT_EQ(W().btnOtimizar->Handle(), GetFocus());
+    EXPECT_EQ(W().btnOtimizar->Handle(), GetFocus());
     ui::PressKey(VK_SPACE);
     ExpectRunning("Status: Wait...", 0);
     for (int i = 0; i < 4; ++i) Tick();
     ExpectIdle(kOptimized, 100);
-    // Shift+Tab from the window goes to the end of the tab order.
-    INPUT in[4]{};
+    ASSERT_EQ(W().btnOtimizar->Handle(), GetFocus());
+    // Tab and Shift+Tab go on from there.
+    ui::PressKey(VK_TAB);
+    EXPECT_EQ(W().btnBackup->Handle(), GetFocus());
+    INPUT in[6]{};
     for (INPUT& k : in) k.type = INPUT_KEYBOARD;
     in[0].ki.wVk = VK_SHIFT;
     in[1].ki.wVk = VK_TAB;
     in[2].ki.wVk = VK_TAB;
     in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    in[3].ki.wVk = VK_SHIFT;
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, in, sizeof(INPUT));
+    in[3].ki.wVk = VK_TAB;
+    in[4].ki.wVk = VK_TAB;
+    in[4].ki.dwFlags = KEYEVENTF_KEYUP;
+    in[5].ki.wVk = VK_SHIFT;
+    in[5].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(6, in, sizeof(INPUT));
     ui::Pump(50);
-    EXPECT_EQ(W().btnBackup->Handle(), GetFocus());
+    EXPECT_EQ(W().cBoot->Handle(), GetFocus());
+}
+
+// A run started with the mouse: at its end "Optimize..." has the focus it had when it was
+// clicked, so Space and Enter press it again; when the run ends while the About dialog is open,
+// the button takes the focus once the dialog has closed.
+TEST_F(RunTest, AfterARunStartedByAClickTheKeysPressOptimizeAgain)
+{
+    for (WORD key : {VK_SPACE, VK_RETURN}) {
+        SCOPED_TRACE(key == VK_SPACE ? "Space" : "Enter");
+        Optimize();
+        ExpectRunning("Status: Wait...", 0);
+        for (int i = 0; i < 4; ++i) Tick();
+        ExpectIdle(kOptimized, 100);
+        EXPECT_EQ(W().btnOtimizar->Handle(), GetFocus());
+        ui::PressKey(key);
+        ExpectRunning("Status: Wait...", 0);
+        for (int i = 0; i < 4; ++i) Tick();
+        ExpectIdle(kOptimized, 100);
+    }
+
+    Optimize();
+    ExpectRunning("Status: Wait...", 0);
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [&](TForm1& d) {
+        for (int i = 0; i < 4; ++i) Tick();
+        ExpectIdle(kOptimized, 100);
+        EXPECT_EQ(d.Handle(), GetActiveWindow()) << "the end of the run took the input from the dialog";
+        d.Close();
+    }));
+    ui::Pump(100);
+    EXPECT_EQ(Main(), GetActiveWindow());
+    EXPECT_EQ(W().btnOtimizar->Handle(), GetFocus());
+    ui::PressKey(VK_SPACE);
+    ExpectRunning("Status: Wait...", 0);
+    for (int i = 0; i < 4; ++i) Tick();
+    ExpectIdle(kOptimized, 100);
 }
 
 // A refused write ends its tick at the failing procedure; the error box shows it and the next

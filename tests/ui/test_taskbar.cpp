@@ -1,0 +1,105 @@
+// On a desktop with a window manager and a taskbar (tint2, whose left click activates a task, or
+// minimizes it when it is the active one): the program's entry brings it back after either way of
+// minimizing, and every window of the program carries the program's icon.
+#include "support/gtest.h"
+#include "support/Desktop.h"
+#include "support/DialogDriver.h"
+#include "support/MainWindowTest.h"
+#include "support/UiDriver.h"
+#include "ui/pQuarvineZELBRIK.h"
+#include "ui/backup.h"
+#include "ui/sobre.h"
+
+namespace {
+
+constexpr POINT kMinimize{360, 24};
+
+class Taskbar : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop::Managed()) << "these tests need a window manager on the test display";
+        MainWindowTest::SetUp();
+        ui::Pump(300);
+        app = desktop::XWindowOf(Application.Handle());
+        ASSERT_NE(0ul, app);
+        ASSERT_TRUE(ui::PumpUntil([&] { return !IsRectEmpty(&(button = desktop::TaskbarButton(app))); }, 10000))
+            << "no taskbar entry for the application (is the taskbar on the test display?)";
+    }
+    void TearDown() override
+    {
+        ui::Pump(100);
+        EXPECT_EQ(nullptr, Form1);
+        MainWindowTest::TearDown();
+    }
+    // One click on the middle of the program's taskbar entry.
+    void ClickTaskbarEntry() const
+    {
+        desktop::ClickOnScreen((button.left + button.right) / 2, (button.top + button.bottom) / 2, 600);
+    }
+    static bool Shown() { return wndQuarvine->Visible() && !Application.Minimized(); }
+
+    unsigned long app = 0;
+    RECT button{};
+};
+
+TEST_F(Taskbar, AfterTheMinimizeHotspotOneClickOnTheEntryBringsTheWindowBack)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        desktop::Click(Main(), kMinimize.x, kMinimize.y, 600);
+        ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
+        const unsigned long active = desktop::ActiveWindow();
+        EXPECT_NE(desktop::XWindowOf(Main()), active) << "the hidden window is still named active";
+        ClickTaskbarEntry();
+        EXPECT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one click on the taskbar entry did not bring it back";
+        EXPECT_TRUE(ui::PumpUntil([] { return GetActiveWindow() == Main(); }, 3000));
+    }
+}
+
+// The main window, the dialogs and the boxes show the icon the application window shows, MAINICON
+// at the desktop's big and small icon sizes.
+TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
+{
+    const std::vector<desktop::IconImage> icon = desktop::WindowIcons(app);
+    std::vector<std::pair<unsigned long, unsigned long>> sizes;
+    for (const desktop::IconImage& i : icon) sizes.emplace_back(i.width, i.height);
+    const auto big = std::make_pair<unsigned long, unsigned long>(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    const auto little = std::make_pair<unsigned long, unsigned long>(GetSystemMetrics(SM_CXSMICON),
+                                                                   GetSystemMetrics(SM_CYSMICON));
+    EXPECT_THAT(sizes, ::testing::Contains(big));
+    EXPECT_THAT(sizes, ::testing::Contains(little));
+    auto expectIcon = [&](const char* what, HWND w) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(nullptr, w);
+        const unsigned long x = desktop::XWindowOf(w);
+        ASSERT_NE(0ul, x);
+        EXPECT_TRUE(desktop::WindowIcons(x) == icon) << "not the program's icon";
+    };
+    expectIcon("main window", Main());
+    for (bool error : {false, true}) {
+        bool checked = false;
+        ui::WhenReady([] { return !ui::FindMessageBoxes().empty(); },
+                      [&] {
+                          HWND box = ui::FindMessageBoxes().front();
+                          ui::Pump(300);
+                          expectIcon(error ? "error box" : "message box", box);
+                          checked = true;
+                          ui::PressKeyInBox(box, VK_RETURN);
+                      },
+                      15000);
+        if (error) Application.ShowException("Failed to set data for 'Enable'");
+        else ShowMessage("Restored!");
+        EXPECT_TRUE(checked);
+    }
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [&](TForm1& d) {
+        ui::Pump(300);
+        expectIcon("About dialog", d.Handle());
+    }));
+    EXPECT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        ui::Pump(300);
+        expectIcon("Restore dialog", d.Handle());
+    }));
+}
+
+}  // namespace
