@@ -389,11 +389,18 @@ VOID CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
 
 }
 
-void WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs)
+UINT_PTR WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs)
 {
     UINT_PTR id = SetTimer(nullptr, 0, 20, &StepTimer);
-    if (!id) return;
+    if (!id) return 0;
     PendingSteps()[id] = {std::move(ready), std::move(step), GetTickCount() + static_cast<DWORD>(timeoutMs)};
+    return id;
+}
+
+void CancelWhenReady(UINT_PTR id)
+{
+    if (!id || !PendingSteps().erase(id)) return;
+    KillTimer(nullptr, id);
 }
 
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)

@@ -241,13 +241,23 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
 TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [](TForm2& d) {
-        ui::Pump(300);
-        const ui::Capture shown(d.Handle());
+        // What the dialog shows once painted: two captures in a row that agree.
+        ui::Capture shown(d.Handle());
+        ui::PumpUntil([&] {
+            ui::Capture now(d.Handle());
+            const bool settled = now.SamePixels(shown) && !now.Uniform();
+            shown = now;
+            return settled;
+        }, 10000);
         desktop::OtherProgram other;
         ASSERT_TRUE(other.Shown());
-        ASSERT_FALSE(ui::Capture(d.Handle()).SamePixels(shown)) << "the other program does not cover the dialog";
+        ASSERT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 10000))
+            << "the other program does not cover the dialog";
         desktop::Keys("alt+Tab");
-        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000));
+        // The window manager raises the dialog, then activates it: both answers in their own time.
+        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown) && GetActiveWindow() == d.Handle(); },
+                                  15000));
+        EXPECT_TRUE(ui::Capture(d.Handle()).SamePixels(shown));
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(d.Button1->Handle(), GetFocus());
     }));
