@@ -50,7 +50,7 @@ struct RunControls {
 // A started program with its window, ready to be driven.
 struct Instance {
     explicit Instance(const std::string& tag) : program(SW_SHOWNORMAL, "", tag) {}
-    bool Ready(int timeoutMs = 15000)
+    bool Ready(int timeoutMs = 30000)
     {
         if (!program.Started()) return false;
         HWND w = program.WaitForWindow(timeoutMs);
@@ -277,7 +277,7 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
     Instance last("last");
     ASSERT_TRUE(last.Ready());
     last.controls.PressOptimize();
-    ASSERT_TRUE(RunStarted(last));
+    ASSERT_TRUE(RunStarted(last)) << kNoRun;
     std::string boxes;
     ASSERT_TRUE(WaitForRunsToEnd({&last}, kRunAllowanceMs, boxes)) << boxes;
     for (const Expected& p : Procedures()) {

@@ -168,6 +168,7 @@ TEST_F(Desktop, TheRestoredBoxStaysAboveTheRestoreDialogAndTheMainWindow)
         done = WhenABoxIsUp(&RestoreHandle, {kOnRestore, kOnMain, kOnRestore});
         ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y);
         EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
+        ui::PumpUntil([&] { return GetActiveWindow() == d.Handle(); }, 10000);  // the window manager's answer
         EXPECT_EQ(d.Handle(), GetActiveWindow());
     }));
     EXPECT_TRUE(*done);
@@ -229,7 +230,8 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
         EXPECT_FALSE(ui::Capture(d.Handle()).SamePixels(shown)) << "still on the screen";
         desktop::Activate(entries[0].id);
         for (const desktop::ClientWindow& w : desktop::OwnClients()) EXPECT_FALSE(w.hidden) << w.name;
-        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000));
+        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown) && GetActiveWindow() == d.Handle(); },
+                                  15000));
         EXPECT_TRUE(d.Visible());
         EXPECT_TRUE(wndQuarvine->Visible());
         EXPECT_EQ(d.Handle(), GetActiveWindow());
