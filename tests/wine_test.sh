@@ -14,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$base/drive_c" ] || { echo "no base prefix at $base"; exit 1; }
 mkdir -p "$build/testrun"
 work=$(mktemp -d "$build/testrun/$(basename "$exe" .exe).XXXXXX")
-cp -a "$base" "$work/prefix"
+. "$here/support/prefix_copy.sh"
+qz_copy_prefix "$base" "$work/prefix" || { echo "cannot copy the base prefix to $work/prefix"; exit 1; }
 mkdir -p "$work/home" "$work/tmp"
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../display.sh"
 . "$here/../support/wine64.sh"
 . "$here/../support/wine64_only.sh"
+. "$here/../support/prefix_copy.sh"
 [ -d "$base/drive_c" ] || { echo "FAIL: no base prefix at $base"; exit 1; }
 mkdir -p "$build/testrun"
 work=$(cd "$(mktemp -d "$build/testrun/install.XXXXXX")" && pwd -P)
@@ -129,7 +130,7 @@ if [ "$setup" = wine64-only ]; then
   HOME="$work/home" TMPDIR="$work/tmp" bash "$here/../make_base_prefix.sh" "$work/prefix" >"$work/prefix.log" 2>&1 \
     || { cat "$work/prefix.log"; echo "FAIL: no prefix made by wine64 alone"; exit 1; }
 else
-  cp -a "$base" "$work/prefix"
+  qz_copy_prefix "$base" "$work/prefix" || { echo "FAIL: cannot copy the base prefix"; exit 1; }
 fi
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
 unset WINEDEBUG WINEDLLOVERRIDES WINEDLLPATH WINELOADER
