@@ -255,6 +255,9 @@ TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
         ASSERT_TRUE(other.Shown());
         ASSERT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 10000))
             << "the other program does not cover the dialog";
+        // Alt+Tab goes back to the dialog only once the other program has the focus (which
+        // OtherProgram waits for) and Wine has heard of it.
+        ui::PumpUntil([&] { return GetForegroundWindow() != d.Handle(); }, 5000);
         desktop::Keys("alt+Tab");
         // The window manager raises the dialog, then activates it: both answers in their own time.
         EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown) && GetActiveWindow() == d.Handle(); },
