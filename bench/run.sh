@@ -31,6 +31,12 @@ cp -a "$build/wine-base" "$work/prefix"
 mkdir -p "$work/home" "$work/tmp"
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Everything through the 64-bit loader: where wine32 is installed beside wine64, `wine` runs the
+# 32-bit reg and regedit (another registry view than the program's) and starts a 64-bit program as
+# a process of its own, whose window and memory a round would not see.
+. "$top/tests/support/wine64.sh"
+wine64=$(qz_wine64)
+export WINELOADER=$wine64
 
 coproc XV { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
 xpid=$XV_PID
@@ -46,7 +52,7 @@ trap cleanup EXIT
 
 # A warm wineserver, as on a desktop where Wine is in use: every figure is a warm start.
 wineserver -p
-wine reg query 'HKCU\Software' >/dev/null 2>&1 || true
+"$wine64" reg query 'HKCU\Software' >/dev/null 2>&1 || true
 
 b="$build/bench"
 prog="$build/ProjetoZelbrik.exe"
@@ -90,12 +96,12 @@ for set in tick restore; do
   "$b/bench_registry.exe" --reg-commands $set > "$work/$set.cmds"
 done
 apply_reg() {  # one `wine reg` process a value or deletion
-  while IFS=$'\t' read -r -a args; do wine reg "${args[@]}" >/dev/null 2>&1 || true; done < "$work/$1.cmds"
+  while IFS=$'\t' read -r -a args; do "$wine64" reg "${args[@]}" >/dev/null 2>&1 || true; done < "$work/$1.cmds"
 }
 : > "$work/times"
 for ((i = 0; i < runs; i++)); do
   for set in tick restore; do
-    echo "$set regedit $(usec wine regedit /s "$(winepath -w "$work/$set.reg")")" >> "$work/times"
+    echo "$set regedit $(usec "$wine64" regedit /s "$(winepath -w "$work/$set.reg")")" >> "$work/times"
     echo "$set reg $(usec apply_reg $set)" >> "$work/times"
     echo "$set once $(usec "$b/bench_registry.exe" --once $set)" >> "$work/times"
   done
@@ -107,8 +113,8 @@ ncmd_tick=$(wc -l < "$work/tick.cmds"); ncmd_restore=$(wc -l < "$work/restore.cm
 
 # The imports really applied the settings (so the comparison is with work actually done).
 "$b/bench_registry.exe" --once restore
-wine regedit /s "$(winepath -w "$work/tick.reg")"
-wine reg query 'HKLM\SYSTEM\CurrentControlSet\Control\FileSystem' /v NtfsMftZoneReservation \
+"$wine64" regedit /s "$(winepath -w "$work/tick.reg")"
+"$wine64" reg query 'HKLM\SYSTEM\CurrentControlSet\Control\FileSystem' /v NtfsMftZoneReservation \
   | grep -qi '0x3' || { echo "regedit did not apply the tick's settings" >&2; exit 1; }
 
 echo "== the copy's folder lookup and regedit's export of 1,000 keys ($runs runs each)" >&2
@@ -118,8 +124,8 @@ lookup_us=$(median < "$work/lookup")
 "$b/bench_original_copy.exe" --plant-large
 ns='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\RemoteComputer\NameSpace'
 export_large() {
-  wine regedit /E "$(winepath -w "$work/export1.reg")" "$ns\{2227A280-3AEA-1069-A2DE-08002B30309D}"
-  wine regedit /E "$(winepath -w "$work/export2.reg")" "$ns\{D6277990-4C6A-11CF-8D87-00AA0060F5BF}"
+  "$wine64" regedit /E "$(winepath -w "$work/export1.reg")" "$ns\{2227A280-3AEA-1069-A2DE-08002B30309D}"
+  "$wine64" regedit /E "$(winepath -w "$work/export2.reg")" "$ns\{D6277990-4C6A-11CF-8D87-00AA0060F5BF}"
 }
 : > "$work/exports"
 for ((i = 0; i < runs; i++)); do usec export_large >> "$work/exports"; done
@@ -133,8 +139,8 @@ subtree_key=$("$b/bench_subtree.exe" --key | tr -d '\r')
 : > "$work/subtree"
 for ((i = 0; i < runs; i++)); do
   keys=$("$b/bench_subtree.exe" --plant 100 99 | tr -d '\r')
-  echo "reg $(usec wine reg delete "$subtree_key" /f)" >> "$work/subtree"
-  echo "absent $(usec wine reg delete "$subtree_key" /f)" >> "$work/subtree"
+  echo "reg $(usec "$wine64" reg delete "$subtree_key" /f)" >> "$work/subtree"
+  echo "absent $(usec "$wine64" reg delete "$subtree_key" /f)" >> "$work/subtree"
   "$b/bench_subtree.exe" --plant 100 99 >/dev/null
   read -r prog_del_us state < <("$b/bench_subtree.exe" --delete | tr -d '\r')
   [ "$state" = gone ] || { echo "the program left part of the subtree" >&2; exit 1; }
@@ -153,9 +159,9 @@ for ((i = -1; i < runs; i++)); do  # run -1 warms all up and is not counted
   c=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" controls || true)
   p=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$prog" || true)
   # The Windows build, started through wine as the Winelib build's launcher starts its module.
-  wf=$("$b/mapwait" -n "Zelbrik floor" -- wine "$wb/floor.exe" || true)
-  wk=$("$b/mapwait" -n "Zelbrik floor" -- wine "$wb/floor.exe" controls || true)
-  wp=$("$b/mapwait" -n "Quarvine Zelbrik!" -- wine "$wprog" || true)
+  wf=$("$b/mapwait" -n "Zelbrik floor" -- "$wine64" "$wb/floor.exe" || true)
+  wk=$("$b/mapwait" -n "Zelbrik floor" -- "$wine64" "$wb/floor.exe" controls || true)
+  wp=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$wine64" "$wprog" || true)
   [ $i -ge 0 ] && { echo "floor $f"; echo "comctl32 $k"; echo "controls $c"; echo "program $p";
                     echo "pefloor $wf"; echo "pecontrols $wk"; echo "peprogram $wp"; } >> "$work/startup"
 done
@@ -180,7 +186,7 @@ kv() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k {print $2}'; }
 : > "$work/decode.lib" ; : > "$work/decode.wic"
 for ((i = 0; i < 5; i++)); do
   "$b/decode_banner.exe" >> "$work/decode.lib"
-  wine "$wb/decode_banner.exe" | tr -d '\r' >> "$work/decode.wic"
+  "$wine64" "$wb/decode_banner.exe" | tr -d '\r' >> "$work/decode.wic"
 done
 dk() { kv "$2" < "$work/decode.$1" | median; }
 lib24=$(dk lib decode24_us); lib8=$(dk lib decode8_us); libload24=$(dk lib load24_us); libload8=$(dk lib load8_us)

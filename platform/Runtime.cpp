@@ -18,7 +18,10 @@ std::string ReportTitle()
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string name = path;
     const size_t slash = name.find_last_of("\\/");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    // A Winelib module started by Wine's 32-bit loader keeps the ".so" of its file in the name.
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, ".exe.so") == 0) name.erase(name.size() - 3);
+    return name;
 }
 
 [[noreturn]] void ReportUnhandled()

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Makes a base Wine prefix that tests copy. Made once per build directory and kept while this
-# script is unchanged.
+# script is unchanged. Its settings are written with the 64-bit regedit and reg, in the registry view
+# the program reads.
 # usage: make_base_prefix.sh <dir> [variant]
 #   (none)        classic colours, no theme, Wine's Tahoma installed, 96 dpi: for the pixel tests
 #   plain         as plain `wineboot` makes it, the way users have it: Wine's "Light" theme on
@@ -10,6 +11,8 @@
 # WINEARCH=win64 with `wine` makes a WoW64 prefix where wine32 is installed (Debian's usual set-up):
 # one that runs the 32-bit and the 64-bit programs alike.
 set -euo pipefail
+. "$(dirname "$0")/support/wine64.sh"
+wine64=$(qz_wine64)
 base=$1
 variant=${2:-}
 stamp="$base.stamp"
@@ -41,7 +44,7 @@ if [ -z "$variant" ] || [ "$variant" = winxp ]; then
   cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
   # The classic colour scheme, without the theme.
   tc='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager\Control Panel\Colors'
-  wine regedit /E "$work/colors.reg" "$tc" >/dev/null 2>&1
+  "$wine64" regedit /E "$work/colors.reg" "$tc" >/dev/null 2>&1
   iconv -f UTF-16LE -t UTF-8 "$work/colors.reg" | tr -d '\r' | grep '^"' > "$work/classic.reg"
   {
     echo 'REGEDIT4'
@@ -65,9 +68,9 @@ if [ -z "$variant" ] || [ "$variant" = winxp ]; then
       echo '"Version"="winxp"'
     } >> "$work/base.reg"
   fi
-  wine regedit /s "$work/base.reg" >/dev/null 2>&1
+  "$wine64" regedit /s "$work/base.reg" >/dev/null 2>&1
 elif [ "$dpi" != 96 ]; then
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 fi
 wineserver -w
 wineserver -k 2>/dev/null || true

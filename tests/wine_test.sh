@@ -12,11 +12,11 @@ base=$1; exe=$2; shift 2
 build=${QZ_BUILD_DIR:-$(dirname "$exe")}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/display.sh"
-. "$here/copy_prefix.sh"
 [ -d "$base/drive_c" ] || { echo "no base prefix at $base"; exit 1; }
 mkdir -p "$build/testrun"
 work=$(mktemp -d "$build/testrun/$(basename "$exe" .exe).XXXXXX")
-qz_copy_prefix "$base" "$work/prefix" || { echo "could not copy $base"; exit 1; }
+. "$here/support/prefix_copy.sh"
+qz_copy_prefix "$base" "$work/prefix" || { echo "cannot copy the base prefix to $work/prefix"; exit 1; }
 mkdir -p "$work/home" "$work/tmp"
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -50,7 +50,7 @@ struct RunControls {
 // A started program with its window, ready to be driven.
 struct Instance {
     explicit Instance(const std::string& tag) : program(SW_SHOWNORMAL, "", tag) {}
-    bool Ready(int timeoutMs = 15000)
+    bool Ready(int timeoutMs = 30000)
     {
         if (!program.Started()) return false;
         HWND w = program.WaitForWindow(timeoutMs);
@@ -93,16 +93,18 @@ bool WaitForRunsToEnd(std::vector<Instance*> instances, int timeoutMs, std::stri
     }
 }
 
-// True once the run has taken the buttons; false if pressing did not start one (a build
-// without the optimization run).
+// True once the run has taken the buttons; false if pressing started none (a fault: a broken
+// button, or a layout that moved it). A loaded machine may take seconds to handle the press.
 bool RunStarted(const Instance& i)
 {
-    for (int t = 0; t < 100; ++t) {
+    const ULONGLONG end = GetTickCount64() + 15000;
+    do {
         if (!IsWindowEnabled(i.controls.optimize)) return true;
         Sleep(10);
-    }
+    } while (GetTickCount64() < end);
     return false;
 }
+constexpr char kNoRun[] = "pressing \"Optimize...\" started no run";
 
 // Both press "Optimize..." together; both runs must end, with no error box. False when either
 // run did not start.
@@ -156,7 +158,7 @@ TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
         Instance one("one");
         ASSERT_TRUE(one.Ready());
         one.controls.PressOptimize();
-        if (!RunStarted(one)) GTEST_SKIP() << "this build has no optimization run";
+        ASSERT_TRUE(RunStarted(one)) << kNoRun;
         std::string boxes;
         ASSERT_TRUE(WaitForRunsToEnd({&one}, kRunAllowanceMs, boxes)) << boxes;
         EXPECT_EQ("", boxes);
@@ -188,7 +190,7 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         Instance one("copy-one");
         ASSERT_TRUE(one.Ready());
         one.controls.PressOptimize();
-        if (!RunStarted(one)) GTEST_SKIP() << "this build has no optimization run";
+        ASSERT_TRUE(RunStarted(one)) << kNoRun;
         std::string boxes;
         ASSERT_TRUE(WaitForRunsToEnd({&one}, kRunAllowanceMs, boxes)) << boxes;
         first = copytest::Bytes(copytest::Path());
@@ -201,7 +203,7 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         Instance two("copy-two");
         ASSERT_TRUE(two.Ready());
         two.controls.PressOptimize();
-        ASSERT_TRUE(RunStarted(two));
+        ASSERT_TRUE(RunStarted(two)) << kNoRun;
         std::string boxes;
         ASSERT_TRUE(WaitForRunsToEnd({&two}, kRunAllowanceMs, boxes)) << boxes;
         EXPECT_EQ(first, copytest::Bytes(copytest::Path())) << "a later run replaced the copy";
@@ -233,7 +235,7 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
         Instance victim("victim-" + std::to_string(moment));
         ASSERT_TRUE(victim.Ready());
         victim.controls.PressOptimize();
-        if (!RunStarted(victim)) GTEST_SKIP() << "this build has no optimization run";
+        ASSERT_TRUE(RunStarted(victim)) << kNoRun;
         Sleep(DWORD(moment));
         ASSERT_TRUE(victim.program.Kill()) << "the kill failed";
         ++kills;
@@ -275,7 +277,7 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
     Instance last("last");
     ASSERT_TRUE(last.Ready());
     last.controls.PressOptimize();
-    ASSERT_TRUE(RunStarted(last));
+    ASSERT_TRUE(RunStarted(last)) << kNoRun;
     std::string boxes;
     ASSERT_TRUE(WaitForRunsToEnd({&last}, kRunAllowanceMs, boxes)) << boxes;
     for (const Expected& p : Procedures()) {

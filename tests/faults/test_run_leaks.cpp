@@ -43,9 +43,10 @@ protected:
 
 TEST_F(RunLeaks, FiftyCompleteRunsLeaveNothingBehind)
 {
-    // Whether this build runs at all: the click disarms the button at once.
+    // The click starts a run, which disarms the button; one that starts none is a fault.
     ui::ClickAt(wndQuarvine->Handle(), 240, 244);
-    if (wndQuarvine->btnOtimizar->Enabled()) GTEST_SKIP() << "this build has no optimization run";
+    ASSERT_TRUE(ui::PumpUntil([] { return !wndQuarvine->btnOtimizar->Enabled(); }, 10000))
+        << "clicking \"Optimize...\" started no run";
     ASSERT_TRUE(ui::PumpUntil([] { return wndQuarvine->btnOtimizar->Enabled(); }, 10000));
 
     // The runs are the program's own, clicks, ticks and all; only the period is shortened so

@@ -4,10 +4,16 @@
 # prefix on a display of its own. Never touches ~/.wine. The Winelib build's only: this Linux layout
 # has no Windows form (a Windows user unpacks the zip, which tests/packaging/test_exe_windows.cpp
 # checks).
-# usage: install_test.sh <build dir> <source dir> <base prefix>
+# usage: install_test.sh <build dir> <source dir> <base prefix> [wine64-only]
+#   wine64-only: `wine` on PATH is the 64-bit loader and the prefix is made by it, as on a machine
+#   without Debian's wine32; otherwise the machine's own set-up (wine32 beside wine64, where it is).
 set -u
-build=$1; src=$2; base=$3
-. "$(dirname "$0")/../display.sh"
+build=$1; src=$2; base=$3; setup=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../display.sh"
+. "$here/../support/wine64.sh"
+. "$here/../support/wine64_only.sh"
+. "$here/../support/prefix_copy.sh"
 [ -d "$base/drive_c" ] || { echo "FAIL: no base prefix at $base"; exit 1; }
 mkdir -p "$build/testrun"
 work=$(cd "$(mktemp -d "$build/testrun/install.XXXXXX")" && pwd -P)
@@ -116,8 +122,16 @@ fi
 [ ! -e "$work/fake.out" ] || fail "no display: Wine was started anyway"
 
 # --- the installed launcher runs the program in the user's prefix -------------------------------
-cp -a "$base" "$work/prefix"
 mkdir -p "$work/home" "$work/tmp"
+if [ "$setup" = wine64-only ]; then
+  qz_wine64_only "$work/wine64-only"
+  export PATH="$work/wine64-only:$PATH"
+  [ "$(wine --version 2>/dev/null)" = "$(/usr/lib/wine/wine64 --version)" ] || fail "wine64-only: 'wine' is not the 64-bit loader"
+  HOME="$work/home" TMPDIR="$work/tmp" bash "$here/../make_base_prefix.sh" "$work/prefix" >"$work/prefix.log" 2>&1 \
+    || { cat "$work/prefix.log"; echo "FAIL: no prefix made by wine64 alone"; exit 1; }
+else
+  qz_copy_prefix "$base" "$work/prefix" || { echo "FAIL: cannot copy the base prefix"; exit 1; }
+fi
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
 unset WINEDEBUG WINEDLLOVERRIDES WINEDLLPATH WINELOADER
 qz_display_start "$work/openbox.log" || { echo "FAIL: no test display"; exit 1; }
@@ -148,6 +162,44 @@ case $outcome in
   *) cat "$work/run.log"; fail "installed launcher: $outcome" ;;
 esac
 [ ! -e "$HOME/.wine" ] || fail "launcher ignored WINEPREFIX and made ~/.wine"
+[ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; }
+wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+
+# --- --restore-originals: the copy goes back into the view the program changed -----------------
+# Without a display, as from any terminal; the copy's place asked of Wine as the program asks it.
+wine64=$(qz_wine64)
+restore() { env -u DISPLAY PATH="$root/bin:$PATH" quarvine-zelbrik --restore-originals >"$work/restore.out" 2>"$work/restore.err"; }
+restore; rc=$?
+[ $rc -ne 0 ] || fail "restore without a copy: exit code 0"
+grep -q 'no copy of the original settings' "$work/restore.err" \
+  || { cat "$work/restore.out" "$work/restore.err"; fail "restore without a copy: no plain message"; }
+appdata=$("$wine64" cmd.exe /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+copydir=$("$wine64" winepath.exe -u "$appdata\\Quarvine Zelbrik" 2>/dev/null)
+[ -n "$appdata" ] && [ -n "$copydir" ] || fail "no application-data folder in the prefix"
+mkdir -p "$copydir"
+boot='HKLM\SOFTWARE\Microsoft\Dfrg\BootOptimizeFunction'
+ns='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\RemoteComputer\NameSpace\{2227A280-3AEA-1069-A2DE-08002B30309D}'
+# The copy as the program writes it: regedit's UTF-16 script, the originals before a run.
+{ printf '\xff\xfe'; printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Dfrg\BootOptimizeFunction]' '"Enable"="QzOriginal"' \
+    '"OptimizeComplete"=-' '' \
+    "[${ns/HKLM/HKEY_LOCAL_MACHINE}]" '@="Printers of the original"' '' | iconv -f UTF-8 -t UTF-16LE; } \
+  >"$copydir/original-settings.reg"
+# What a run leaves: the values set and the subtree gone, in the 64-bit view.
+"$wine64" reg add "$boot" /v Enable /t REG_SZ /d Y /f >/dev/null 2>&1
+"$wine64" reg add "$boot" /v OptimizeComplete /t REG_SZ /d Yes /f >/dev/null 2>&1
+"$wine64" reg delete "$ns" /f >/dev/null 2>&1
+restore; rc=$?
+[ $rc -eq 0 ] || { cat "$work/restore.err"; fail "restore: exit code $rc"; }
+grep -qF "$copydir/original-settings.reg" "$work/restore.out" \
+  || { cat "$work/restore.out" "$work/restore.err"; fail "restore does not say which copy it put back"; }
+query() { "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
+query "$boot" /v Enable | grep -q 'QzOriginal' || fail "restore: Enable not put back in the 64-bit view"
+query "$boot" /v OptimizeComplete | grep -q OptimizeComplete && fail "restore: OptimizeComplete not deleted in the 64-bit view"
+query "$ns" /ve | grep -q 'Printers of the original' || fail "restore: the NameSpace key not put back in the 64-bit view"
+# Nothing of it went to the 32-bit view (where `wine regedit` of wine32 would have put it).
+query "${boot/SOFTWARE/SOFTWARE\\Wow6432Node}" /v Enable | grep -q QzOriginal && fail "restore: the copy went into the 32-bit view"
+echo "restore: $(cat "$work/restore.out")"
 
 if [ $failures -eq 0 ]; then
   cleanup; trap - EXIT; rm -rf "$work"; echo "all packaging checks passed"; exit 0

@@ -195,6 +195,23 @@ OtherProgram::OtherProgram()
                     }).empty();
         },
         10000);
+    if (!shown_) return;
+    // It takes the focus, as a program just started does. A window manager may keep the focus
+    // where it was (its guard against focus stealing, on a loaded machine): then it is activated
+    // as a click on it would.
+    const std::vector<ClientWindow> mine = Clients([](const std::string& props) {
+        return props.find(std::string("WM_NAME(STRING) = \"") + kOtherTitle + "\"") != std::string::npos;
+    });
+    if (mine.empty()) return;
+    const unsigned long id = mine.front().id;
+    auto focused = [id] {
+        const std::vector<unsigned long> active = WindowIds(Xprop({"-root", "_NET_ACTIVE_WINDOW"}));
+        return !active.empty() && active.front() == id;
+    };
+    if (!ui::PumpUntil(focused, 3000)) {
+        Run({"xdotool", "windowactivate", Hex(id)});
+        shown_ = ui::PumpUntil(focused, 10000);
+    }
     ui::Pump(500);
 }
 

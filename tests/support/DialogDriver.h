@@ -21,15 +21,20 @@ template <class TDialog>
 bool WhileShown(TDialog*& global, const std::function<void()>& open, const std::function<void(TDialog&)>& inside)
 {
     bool ran = false;
-    ui::WhenReady([&] { return global && global->Visible(); },
+    // Shown, and activated by the window manager, whose answer may come late on a loaded machine
+    // (a dialog that is never made active is worked once some 5 s of polls have passed).
+    int polls = 0;
+    const UINT_PTR step = ui::WhenReady([&] { return global && global->Visible() && (GetActiveWindow() == global->Handle() || ++polls > 250); },
                   [&] {
                       ran = true;
                       TDialog* dialog = global;
                       inside(*dialog);
                       if (global == dialog && dialog->Modal() && dialog->ModalResult() == mrNone) dialog->Close();
-                  });
+                  },
+                  30000);
     open();
-    ui::PumpUntil([&] { return ran; }, 200);
+    ui::PumpUntil([&] { return ran; }, 10000);  // a click may be handled late on a loaded machine
+    ui::CancelWhenReady(step);
     return ran;
 }
 

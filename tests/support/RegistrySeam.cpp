@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 #include <stdexcept>
 
 RegistrySeam* RegistrySeam::active_ = nullptr;
@@ -527,6 +528,28 @@ void WriteValue(HKEY root, const std::string& path, const std::string& name, con
         ::RegSetValueExA(k.h, name.c_str(), 0, v.type, v.data.data(), DWORD(v.data.size())) !=
             ERROR_SUCCESS)
         throw std::runtime_error("cannot write " + path + "\\" + name);
+}
+
+void DeleteValue(HKEY root, const std::string& path, const std::string& name)
+{
+    Key k;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, &k.h) == ERROR_SUCCESS)
+        ::RegDeleteValueA(k.h, name.c_str());
+}
+
+SavedValue::SavedValue(HKEY root, std::string path, std::string name)
+    : root_(root), path_(std::move(path)), name_(std::move(name)), saved_(ReadValue(root_, path_, name_))
+{
+}
+
+SavedValue::~SavedValue()
+{
+    try {
+        if (saved_.type == REG_NONE && saved_.data.empty()) DeleteValue(root_, path_, name_);
+        else WriteValue(root_, path_, name_, saved_);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "could not put back %s\\%s: %s\n", path_.c_str(), name_.c_str(), e.what());
+    }
 }
 
 std::vector<std::string> Subkeys(HKEY root, const std::string& path)

@@ -159,4 +159,21 @@ std::string Snapshot(HKEY root, const std::string& path);
 std::vector<std::string> Subkeys(HKEY root, const std::string& path);
 // Every key below path, as paths relative to it ("A", "A\\B", ...), sorted.
 std::vector<std::string> KeyTree(HKEY root, const std::string& path);
+// Deletes one value; fine when absent.
+void DeleteValue(HKEY root, const std::string& path, const std::string& name);
+
+// Puts one value back as it was when made (absent included) when it goes, on every path out of
+// a test, failed assertions included: for settings of the prefix that a case changes.
+class SavedValue {
+public:
+    SavedValue(HKEY root, std::string path, std::string name);
+    ~SavedValue();
+    SavedValue(const SavedValue&) = delete;
+    SavedValue& operator=(const SavedValue&) = delete;
+
+private:
+    HKEY root_;
+    std::string path_, name_;
+    Value saved_;
+};
 }  // namespace regtest

@@ -7,6 +7,7 @@
 #include <signal.h>
 #endif
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -299,7 +300,10 @@ BoxCloser::BoxCloser(WORD key, int delayMs) : state_(std::make_shared<State>())
         static DWORD WINAPI Run(void* p)
         {
             auto* s = static_cast<State*>(p);
-            std::vector<HWND> seen;
+            // Each box is read once. One still shown long after its key (a key that came before
+            // its loop was ready) gets the key again, not another entry: a box that is closing
+            // may still be listed on a loaded machine.
+            std::vector<std::pair<HWND, unsigned long long>> seen;  // box, when its key was pressed
             while (!s->stop) {
                 std::vector<HWND> open = FindMessageBoxes();
                 {
@@ -307,8 +311,15 @@ BoxCloser::BoxCloser(WORD key, int delayMs) : state_(std::make_shared<State>())
                     s->maxOpen = std::max(s->maxOpen, static_cast<int>(open.size()));
                 }
                 for (HWND box : open) {
-                    if (std::find(seen.begin(), seen.end(), box) != seen.end() && IsWindowVisible(box)) continue;
-                    seen.push_back(box);
+                    auto known = std::find_if(seen.begin(), seen.end(), [box](const auto& e) { return e.first == box; });
+                    if (known != seen.end()) {
+                        if (IsWindowVisible(box) && GetTickCount64() - known->second > 3000) {
+                            PressKeyInBox(box, s->key);
+                            known->second = GetTickCount64();
+                        }
+                        continue;
+                    }
+                    seen.emplace_back(box, GetTickCount64());
                     Sleep(static_cast<DWORD>(s->delayMs));
                     BoxInfo info = ReadMessageBox(box);
                     {
@@ -317,9 +328,11 @@ BoxCloser::BoxCloser(WORD key, int delayMs) : state_(std::make_shared<State>())
                         s->maxOpen = std::max(s->maxOpen, static_cast<int>(FindMessageBoxes().size()));
                     }
                     PressKeyInBox(box, s->key);
+                    seen.back().second = GetTickCount64();
                 }
                 // Forget boxes that are gone: a new box may reuse the handle.
-                seen.erase(std::remove_if(seen.begin(), seen.end(), [](HWND h) { return !IsWindow(h); }), seen.end());
+                seen.erase(std::remove_if(seen.begin(), seen.end(), [](const auto& e) { return !IsWindow(e.first); }),
+                           seen.end());
                 Sleep(10);
             }
             return 0;
@@ -389,11 +402,18 @@ VOID CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD)
 
 }
 
-void WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs)
+UINT_PTR WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs)
 {
     UINT_PTR id = SetTimer(nullptr, 0, 20, &StepTimer);
-    if (!id) return;
+    if (!id) return 0;
     PendingSteps()[id] = {std::move(ready), std::move(step), GetTickCount() + static_cast<DWORD>(timeoutMs)};
+    return id;
+}
+
+void CancelWhenReady(UINT_PTR id)
+{
+    if (!id || !PendingSteps().erase(id)) return;
+    KillTimer(nullptr, id);
 }
 
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)

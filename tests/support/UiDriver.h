@@ -102,7 +102,10 @@ private:
 // Runs `step` once on this thread, from inside whatever message loop is running, as soon as
 // `ready()` holds (looked at every 20 ms through a thread timer): how a test acts inside a modal
 // showing that its own click started. Dropped without running when `timeoutMs` pass first.
-void WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs = 5000);
+// Returns an id for CancelWhenReady, which drops the step if it has not run (call it before what
+// the step refers to goes).
+UINT_PTR WhenReady(std::function<bool()> ready, std::function<void()> step, int timeoutMs = 5000);
+void CancelWhenReady(UINT_PTR id);
 
 // Top-level visible windows of a process (0 = this one), excluding message boxes.
 std::vector<HWND> VisibleWindowsOfProcess(DWORD pid);

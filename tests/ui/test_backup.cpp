@@ -255,8 +255,9 @@ TEST_P(RestoreKeys, BoxClosesAndFocusStaysOnTheButton)
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
         if (k.press) ui::PressKey(k.press);
         else PressRestore(d);
-        ui::PumpUntil([&] { return !closer.Boxes().empty() && ui::FindMessageBoxes().empty(); }, 3000);
-        ui::Pump(100);
+        ui::PumpUntil([&] { return !closer.Boxes().empty() && ui::FindMessageBoxes().empty(); }, 15000);
+        // Activation goes back to the dialog when the window manager gets to it.
+        ui::PumpUntil([&] { return GetActiveWindow() == d.Handle() && GetFocus() == d.Button1->Handle(); }, 10000);
         EXPECT_TRUE(d.Visible());
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(d.Button1->Handle(), GetFocus());

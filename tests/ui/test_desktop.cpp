@@ -168,6 +168,7 @@ TEST_F(Desktop, TheRestoredBoxStaysAboveTheRestoreDialogAndTheMainWindow)
         done = WhenABoxIsUp(&RestoreHandle, {kOnRestore, kOnMain, kOnRestore});
         ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y);
         EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
+        ui::PumpUntil([&] { return GetActiveWindow() == d.Handle(); }, 10000);  // the window manager's answer
         EXPECT_EQ(d.Handle(), GetActiveWindow());
     }));
     EXPECT_TRUE(*done);
@@ -229,7 +230,8 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
         EXPECT_FALSE(ui::Capture(d.Handle()).SamePixels(shown)) << "still on the screen";
         desktop::Activate(entries[0].id);
         for (const desktop::ClientWindow& w : desktop::OwnClients()) EXPECT_FALSE(w.hidden) << w.name;
-        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000));
+        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown) && GetActiveWindow() == d.Handle(); },
+                                  15000));
         EXPECT_TRUE(d.Visible());
         EXPECT_TRUE(wndQuarvine->Visible());
         EXPECT_EQ(d.Handle(), GetActiveWindow());
@@ -241,13 +243,26 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
 TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [](TForm2& d) {
-        ui::Pump(300);
-        const ui::Capture shown(d.Handle());
+        // What the dialog shows once painted: two captures in a row that agree.
+        ui::Capture shown(d.Handle());
+        ui::PumpUntil([&] {
+            ui::Capture now(d.Handle());
+            const bool settled = now.SamePixels(shown) && !now.Uniform();
+            shown = now;
+            return settled;
+        }, 10000);
         desktop::OtherProgram other;
         ASSERT_TRUE(other.Shown());
-        ASSERT_FALSE(ui::Capture(d.Handle()).SamePixels(shown)) << "the other program does not cover the dialog";
+        ASSERT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 10000))
+            << "the other program does not cover the dialog";
+        // Alt+Tab goes back to the dialog only once the other program has the focus (which
+        // OtherProgram waits for) and Wine has heard of it.
+        ui::PumpUntil([&] { return GetForegroundWindow() != d.Handle(); }, 5000);
         desktop::Keys("alt+Tab");
-        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown); }, 3000));
+        // The window manager raises the dialog, then activates it: both answers in their own time.
+        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown) && GetActiveWindow() == d.Handle(); },
+                                  15000));
+        EXPECT_TRUE(ui::Capture(d.Handle()).SamePixels(shown));
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(d.Button1->Handle(), GetFocus());
     }));

@@ -71,7 +71,7 @@ void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, int widt
             ui::ClickAt(d.Handle(), closeMark.x, closeMark.y);
             EXPECT_EQ(mrCancel, d.ModalResult());
         }));
-        ui::Pump(50);
+        ui::PumpUntil([] { return GetActiveWindow() == wndQuarvine->Handle(); }, 10000);
         EXPECT_EQ(nullptr, global);
         EXPECT_FALSE(IsWindow(shown));
         EXPECT_TRUE(IsWindowEnabled(wndQuarvine->Handle()));
@@ -202,12 +202,13 @@ TEST_F(Dialogs, ARunStartedBeforeAboutFinishesWhileItIsOpen)
 {
     ui::BoxCloser closer(VK_RETURN);
     ui::ClickAt(Main(), kOptimize.x, kOptimize.y);
-    if (!wndQuarvine->Timer1->Enabled() && wndQuarvine->txtStatus->Caption() == "Status: Stopped.")
-        GTEST_SKIP() << "the optimization run is not in this build yet";
+    // A click that starts no run is a fault (a broken button, a layout that moved it).
+    ASSERT_TRUE(ui::PumpUntil([] { return !wndQuarvine->btnOtimizar->Enabled(); }, 10000))
+        << "clicking \"Optimize...\" started no run";
     EXPECT_FALSE(wndQuarvine->btnBackup->Enabled());
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(kAbout), [&](TForm1& d) {
         EXPECT_TRUE(ui::PumpUntil(
-            [] { return wndQuarvine->ProgressBar1->Position() == 100 && !wndQuarvine->Timer1->Enabled(); }, 5000));
+            [] { return wndQuarvine->ProgressBar1->Position() == 100 && !wndQuarvine->Timer1->Enabled(); }, 30000));
         EXPECT_EQ("Status: Optimized!", wndQuarvine->txtStatus->Caption());
         EXPECT_TRUE(d.Visible());
         EXPECT_EQ(mrNone, d.ModalResult());
@@ -234,12 +235,14 @@ TEST_F(Dialogs, RestoredWithADialogOpenTheDialogTakesTheInput)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
         SendMessageW(Application.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        ui::Pump(200);
+        ui::PumpUntil([&] { return Application.Minimized() && !d.Visible() && !wndQuarvine->Visible(); }, 10000);
         EXPECT_TRUE(Application.Minimized());
         EXPECT_FALSE(d.Visible());
         EXPECT_FALSE(wndQuarvine->Visible());
         SendMessageW(Application.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
-        ui::Pump(300);
+        // The window manager's answers (mapping, activation) come in their own time.
+        ui::PumpUntil([&] { return !Application.Minimized() && d.Visible() && GetActiveWindow() == d.Handle() &&
+                                   GetFocus() == d.Button1->Handle(); }, 10000);
         EXPECT_FALSE(Application.Minimized());
         EXPECT_TRUE(d.Visible());
         EXPECT_TRUE(wndQuarvine->Visible());

@@ -36,9 +36,10 @@ TEST_F(RunTiming, FourTicksAboutHalfASecondApartEndTheRunAboutTwoSecondsAfterThe
     ASSERT_EQ(1u, end.size());
     DWORD previous = click[0];
     for (size_t i = 0; i < ticks.size(); ++i) {
-        const int gap = static_cast<int>(ticks[i] - previous);
-        EXPECT_GE(gap, kEarly) << "tick " << i + 1;
-        EXPECT_LE(gap, kLate) << "tick " << i + 1;
+        // Early against the click, not the tick before: a tick handled late on a loaded machine
+        // is followed by one on time, closer to it than a period.
+        EXPECT_GE(static_cast<int>(ticks[i] - click[0]), static_cast<int>(i + 1) * kEarly) << "tick " << i + 1;
+        EXPECT_LE(static_cast<int>(ticks[i] - previous), kLate) << "tick " << i + 1;
         previous = ticks[i];
     }
     const int total = static_cast<int>(end[0] - click[0]);

@@ -53,6 +53,8 @@ HINSTANCE WINAPI RecordShellExecute(HWND parent, LPCSTR verb, LPCSTR file, LPCST
 class AboutDialog : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ui::StartApplication(); }
+    // Wine's browser setting, which some cases change, as it was before each.
+    const regtest::SavedValue browsers_{HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", "Browsers"};
     void TearDown() override
     {
         TForm1::SystemShellExecute = &ShellExecuteA;

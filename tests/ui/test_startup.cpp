@@ -1,5 +1,6 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
+#include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
 #include "platform/Forms.h"
 #include "ui/pQuarvineZELBRIK.h"
@@ -7,6 +8,10 @@
 #include <tlhelp32.h>
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The program started as a user starts it: its own process under Wine (CreateProcess of
 // build/ProjetoZelbrik.exe.so works under Wine 8, as does that of the Windows build's exe), on the
@@ -55,11 +60,43 @@ int TextRows(const ui::Capture& cap, int x0, int y0, int x1, int y1)
 
 void SetLogPixels(DWORD dpi)
 {
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key));
-    RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
-    RegCloseKey(key);
+    regtest::WriteValue(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", {REG_DWORD, regtest::Dword(dpi)});
 }
+
+// Polls until `done()` holds or `timeoutMs` pass; returns done(). For state another process
+// (or the window manager) reaches in its own time.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(timeoutMs);
+    while (!done()) {
+        if (GetTickCount64() >= end) return done();
+        Sleep(20);
+    }
+    return true;
+}
+
+// Generous deadlines: on a loaded machine a start can take many seconds; a met wait returns at once.
+constexpr int kShown = 30000, kGone = 15000;
+
+// Moves files of the prefix aside and puts them back when it goes, on every path.
+class FilesAside {
+public:
+    explicit FilesAside(std::vector<std::string> paths) : paths_(std::move(paths))
+    {
+        for (const std::string& p : paths_)
+            if (MoveFileExA(p.c_str(), (p + ".aside").c_str(), MOVEFILE_REPLACE_EXISTING)) moved_.push_back(p);
+    }
+    ~FilesAside()
+    {
+        for (const std::string& p : moved_) MoveFileExA((p + ".aside").c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    FilesAside(const FilesAside&) = delete;
+    FilesAside& operator=(const FilesAside&) = delete;
+    bool AllMoved() const { return moved_.size() == paths_.size(); }
+
+private:
+    std::vector<std::string> paths_, moved_;
+};
 
 }
 
@@ -67,7 +104,7 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
 {
     ui::Program program;
     ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << GetLastError();
-    HWND w = program.WaitForWindow(10000);
+    HWND w = program.WaitForWindow(kShown);
     ASSERT_NE(nullptr, w);
     Sleep(500);
     EXPECT_EQ(1u, ui::VisibleWindowsOfProcess(program.Pid()).size());
@@ -97,7 +134,7 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     // ("Status: Stopped." included).
     ui::Capture shown = ui::SettledCapture(w);
     ui::ClickAt(w, 384, 20);
-    ASSERT_EQ(0, program.WaitForExit(5000));
+    ASSERT_EQ(0, program.WaitForExit(kGone));
     ui::StartApplication();
     Application.CreateForm(wndQuarvine);
     ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
@@ -134,7 +171,7 @@ std::vector<std::string> ModulesOf(DWORD pid)
 TEST(Startup, StartsWithoutTheShell)
 {
     ui::Program program;
-    HWND w = program.WaitForWindow(10000);
+    HWND w = program.WaitForWindow(kShown);
     ASSERT_NE(nullptr, w);
     ui::SettledCapture(w);
     const std::vector<std::string> modules = ModulesOf(program.Pid());
@@ -142,7 +179,7 @@ TEST(Startup, StartsWithoutTheShell)
     ASSERT_TRUE(loaded("comctl32.dll")) << "no module list of the program";
     EXPECT_FALSE(loaded("shell32.dll"));
     ui::ClickAt(w, 384, 20);
-    EXPECT_EQ(0, program.WaitForExit(5000));
+    EXPECT_EQ(0, program.WaitForExit(kGone));
 }
 
 TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
@@ -151,13 +188,13 @@ TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
     for (POINT p : points) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
         ui::Program program;
-        HWND w = program.WaitForWindow(10000);
+        HWND w = program.WaitForWindow(kShown);
         ASSERT_NE(nullptr, w);
         // Clicked once it is on the screen: on a loaded machine the X server may map the window
         // later than the program shows it, and a click before that falls on the desktop.
         ui::SettledCapture(w);
         ui::ClickAt(w, p.x, p.y);
-        EXPECT_EQ(0, program.WaitForExit(5000));
+        EXPECT_EQ(0, program.WaitForExit(kGone));
     }
 }
 
@@ -166,19 +203,20 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
     int rows96 = 0;
     {
         ui::Program program;
-        HWND w = program.WaitForWindow(10000);
+        HWND w = program.WaitForWindow(kShown);
         ASSERT_NE(nullptr, w);
         ui::Capture cap = ui::SettledCapture(w);
         rows96 = TextRows(cap, 16, 190, 110, 208);
         ui::ClickAt(w, 384, 20);
-        EXPECT_EQ(0, program.WaitForExit(5000));
+        EXPECT_EQ(0, program.WaitForExit(kGone));
     }
+    const regtest::SavedValue dpi(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels");
     SetLogPixels(120);
     {
         ui::Program program;
-        HWND w = program.WaitForWindow(10000);
+        HWND w = program.WaitForWindow(kShown);
         ASSERT_NE(nullptr, w);
-        Sleep(300);
+        ui::Capture cap = ui::SettledCapture(w);
         RECT r;
         GetWindowRect(w, &r);
         EXPECT_EQ(510, r.right - r.left);
@@ -188,15 +226,13 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
         EXPECT_EQ(4, c.ticked);
         EXPECT_EQ(281, c.firstBox.cx);
         EXPECT_EQ(21, c.firstBox.cy);
-        ui::Capture cap = ui::SettledCapture(w);
         int rows120 = TextRows(cap, 20, 237, 140, 262);
         EXPECT_GE(rows120 * 100, rows96 * 112) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
         EXPECT_LE(rows120 * 100, rows96 * 140) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
         // The close hotspot moved with the scale: (384,20) at 96 dpi is (480,25) now.
         ui::ClickAt(w, 480, 25);
-        EXPECT_EQ(0, program.WaitForExit(5000));
+        EXPECT_EQ(0, program.WaitForExit(kGone));
     }
-    SetLogPixels(96);
 }
 
 TEST(Startup, MinimizedStartMinimizesTheApplication)
@@ -204,22 +240,23 @@ TEST(Startup, MinimizedStartMinimizesTheApplication)
     ui::Program program(SW_SHOWMINNOACTIVE);
     ASSERT_TRUE(program.Started());
     HWND form = nullptr;
-    for (int i = 0; i < 200 && !form; ++i) {
-        Sleep(50);
+    WaitUntil([&] {
         for (HWND h = FindWindowExW(nullptr, nullptr, L"QZForm", nullptr); h; h = FindWindowExW(nullptr, h, L"QZForm", nullptr)) {
             DWORD pid = 0;
             GetWindowThreadProcessId(h, &pid);
             if (pid == program.Pid()) form = h;
         }
-    }
+        return form != nullptr;
+    }, kShown);
     ASSERT_NE(nullptr, form);
-    Sleep(500);
-    EXPECT_FALSE(IsWindowVisible(form));
     HWND owner = GetWindow(form, GW_OWNER);
+    WaitUntil([&] { return owner && IsIconic(owner); }, 10000);
+    EXPECT_FALSE(IsWindowVisible(form));
     EXPECT_TRUE(IsIconic(owner));
     // Restoring from the taskbar button shows the main window, centred.
     SendMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0);
-    Sleep(300);
+    // The window manager answers in its own time.
+    WaitUntil([&] { return !IsIconic(owner) && IsWindowVisible(form); }, 10000);
     EXPECT_FALSE(IsIconic(owner));
     EXPECT_TRUE(IsWindowVisible(form));
     RECT r;
@@ -233,13 +270,13 @@ TEST(Startup, MinimizedStartMinimizesTheApplication)
 TEST(Startup, AMaximizedStartFillsTheScreenWithThePanel)
 {
     ui::Program program(SW_SHOWMAXIMIZED);
-    HWND w = program.WaitForWindow(10000);
+    HWND w = program.WaitForWindow(kShown);
     ASSERT_NE(nullptr, w);
     RECT r{};
-    for (int i = 0; i < 100; ++i, Sleep(50)) {
+    WaitUntil([&] {
         GetWindowRect(w, &r);
-        if (r.right - r.left > 408) break;
-    }
+        return r.right - r.left > 408;
+    }, 15000);
     const int width = r.right - r.left, height = r.bottom - r.top;
     EXPECT_GE(width, GetSystemMetrics(SM_CXSCREEN) * 9 / 10);
     EXPECT_GE(height, GetSystemMetrics(SM_CYSCREEN) * 9 / 10);
@@ -251,14 +288,14 @@ TEST(Startup, AMaximizedStartFillsTheScreenWithThePanel)
         EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(p.x, p.y)) << p.x << "," << p.y;
     // The controls keep their places; the close hotspot still ends the program.
     ui::ClickAt(w, 384, 20);
-    EXPECT_EQ(0, program.WaitForExit(5000));
+    EXPECT_EQ(0, program.WaitForExit(kGone));
 }
 
 TEST(Startup, ASecondInstanceShowsItsOwnWindowAtTheSamePlace)
 {
     ui::Program first, second;
-    HWND a = first.WaitForWindow(10000);
-    HWND b = second.WaitForWindow(10000);
+    HWND a = first.WaitForWindow(kShown);
+    HWND b = second.WaitForWindow(kShown);
     ASSERT_NE(nullptr, a);
     ASSERT_NE(nullptr, b);
     EXPECT_NE(a, b);
@@ -275,18 +312,18 @@ TEST(Startup, DrawsInTahomaWhenTheSystemHasNone)
     ui::Capture before(nullptr);
     {
         ui::Program program;
-        HWND w = program.WaitForWindow(10000);
+        HWND w = program.WaitForWindow(kShown);
         ASSERT_NE(nullptr, w);
         before = ui::SettledCapture(w);
         ui::ClickAt(w, 384, 20);
-        ASSERT_EQ(0, program.WaitForExit(5000));
+        ASSERT_EQ(0, program.WaitForExit(kGone));
     }
     char windir[MAX_PATH];
     GetWindowsDirectoryA(windir, MAX_PATH);
-    for (const char* f : {"\\Fonts\\tahoma.ttf", "\\Fonts\\tahomabd.ttf"})
-        ASSERT_TRUE(DeleteFileA((std::string(windir) + f).c_str())) << f;
+    const FilesAside fonts({std::string(windir) + "\\Fonts\\tahoma.ttf", std::string(windir) + "\\Fonts\\tahomabd.ttf"});
+    ASSERT_TRUE(fonts.AllMoved());
     ui::Program program;
-    HWND w = program.WaitForWindow(10000);
+    HWND w = program.WaitForWindow(kShown);
     ASSERT_NE(nullptr, w);
     ui::Capture after = ui::SettledCapture(w);
     int differing = 0;
