@@ -13,6 +13,9 @@ failed=()
 for build in build build-win build-win32; do
   echo "== tests of $build"
   (cd "$top/$build" && ctest --output-on-failure -j"$(nproc)" "$@") || failed+=("$build")
+  # The base prefixes (over a gigabyte each with wine32) are made again by the next ctest run in
+  # seconds; three builds' worth would fill a small disk. Kept folders of failed tests stay usable.
+  rm -rf "$top/$build"/wine-base*
 done
 [ ${#failed[@]} -eq 0 ] && exit 0
 echo "tests failed in: ${failed[*]}" >&2

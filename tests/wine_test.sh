@@ -6,6 +6,7 @@
 #   QZ_NO_WM=1            no window manager (and no taskbar) on the display
 #   QZ_NO_TASKBAR=1       the window manager without the taskbar
 #   QZ_NO_DISPLAY=1       no display at all
+# and by hand: QZ_GTEST_FILTER=<GoogleTest filter> runs only those cases of a test program.
 set -u
 base=$1; exe=$2; shift 2
 [ -n "${QZ_PREFIX:-}" ] && base="$base-$QZ_PREFIX"
@@ -32,9 +33,28 @@ wineserver -p
 # How the test program starts: a Windows (PE) executable through wine; a Winelib program (its
 # launcher script) or a script as it is.
 launch=("$exe")
-[ "$(head -c 2 "$exe")" = MZ ] && launch=(wine "$exe")
+pe=false
+[ "$(head -c 2 "$exe")" = MZ ] && { pe=true; launch=(wine "$exe"); }
+# A GoogleTest program also writes its results, which are read below: an exit code alone has
+# been seen to say 0 for a program that failed or died. QZ_GTEST_FILTER runs some cases only.
+results=
+if [[ $exe == *.exe ]]; then
+  results="$work/results.xml"
+  out=$results
+  $pe && out="Z:${results//\//\\}"
+  set -- "$@" "--gtest_output=xml:$out"
+  [ -n "${QZ_GTEST_FILTER:-}" ] && set -- "$@" "--gtest_filter=$QZ_GTEST_FILTER"
+fi
 "${launch[@]}" "$@"
 rc=$?
+if [ $rc -eq 0 ] && [ -n "$results" ]; then
+  if [ ! -s "$results" ]; then
+    echo "the test program ended without writing its results"; rc=1
+  elif ! grep -q '<testsuites [^>]*failures="0"' "$results" ||
+       ! grep -q '<testsuites [^>]*errors="0"' "$results"; then
+    echo "the test program exited 0 but its results hold failures"; rc=1
+  fi
+fi
 
 wineserver -k 2>/dev/null
 qz_display_stop
