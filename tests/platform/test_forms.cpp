@@ -281,7 +281,8 @@ TEST_F(Forms, ShowModalDisablesTheOtherWindowsUntilClosedAndReleaseDestroysLater
 }
 
 // A control that a handler disables while it has the focus leaves the focus with its form, not
-// with no window: the keys still reach the form, and Tab starts again from the first control.
+// with no window: the keys still reach the form. Enabled again, it takes the focus back (nothing
+// else took it meanwhile), so the keys that worked before work again.
 TEST_F(Forms, ADisabledFocusedControlLeavesTheFocusWithItsForm)
 {
     TTestForm form(Application, kDialog);
@@ -294,8 +295,8 @@ TEST_F(Forms, ADisabledFocusedControlLeavesTheFocusWithItsForm)
     ui::PressKey(VK_TAB);  // nothing else to go to
     EXPECT_EQ(form.Handle(), GetFocus());
     form.Button1->SetEnabled(true);
-    EXPECT_EQ(form.Handle(), GetFocus()) << "enabling again does not take the focus";
-    ui::PressKey(VK_TAB);
+    EXPECT_EQ(form.Button1->Handle(), GetFocus()) << "enabling again gives the focus back";
+    ui::PressKey(VK_TAB);  // the only control: it keeps the focus
     EXPECT_EQ(form.Button1->Handle(), GetFocus());
     ui::PressKey(VK_SPACE);
     ui::PressKey(VK_RETURN);

@@ -97,8 +97,11 @@ void Keys(const std::string& keys, int pumpMs)
 
 std::vector<ClientWindow> OwnClients()
 {
-    const std::string wmClass = "WM_CLASS(STRING) = \"" + OwnClassName() + "\"";
-    return Clients([&wmClass](const std::string& props) { return props.find(wmClass) != std::string::npos; });
+    // Started by the 32-bit loader beside wine64, a Winelib program keeps its ".so" in the class.
+    const std::string wmClass = "WM_CLASS(STRING) = \"" + OwnClassName();
+    return Clients([&wmClass](const std::string& props) {
+        return props.find(wmClass + "\"") != std::string::npos || props.find(wmClass + ".so\"") != std::string::npos;
+    });
 }
 
 std::vector<ClientWindow> TaskbarEntries()

@@ -150,6 +150,18 @@ Capture::Capture(const RECT& r)
     pixels_.assign(p, p + static_cast<std::size_t>(width_) * height_);
 }
 
+bool Capture::SamePixelsOutside(const Capture& other, const RECT& except) const
+{
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            if (x >= except.left && x < except.right && y >= except.top && y < except.bottom) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+            if (pixels_[i] != other.pixels_[i]) return false;
+        }
+    return true;
+}
+
 bool Capture::Uniform() const
 {
     for (std::uint32_t v : pixels_)

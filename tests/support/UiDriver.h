@@ -51,6 +51,8 @@ public:
     {
         return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
     }
+    // The same but within `except` (window coordinates), where a focus cue may come and go.
+    bool SamePixelsOutside(const Capture& other, const RECT& except) const;
     bool Uniform() const;
 
 private:

@@ -243,14 +243,17 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
 TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [](TForm2& d) {
-        // What the dialog shows once painted: two captures in a row that agree.
+        // What the dialog shows once painted: two captures in a row that agree and show its blue
+        // "X" (until the dialog is on the screen, the capture shows the main window beneath it).
+        const RECT x = d.Label5->BoundsRect();
         ui::Capture shown(d.Handle());
-        ui::PumpUntil([&] {
+        ASSERT_TRUE(ui::PumpUntil([&] {
             ui::Capture now(d.Handle());
-            const bool settled = now.SamePixels(shown) && !now.Uniform();
+            const bool settled = now.SamePixels(shown) &&
+                                 now.Count(x.left, x.top, x.right, x.bottom, [](COLORREF c) { return c == RGB(0, 0, 255); }) > 0;
             shown = now;
             return settled;
-        }, 10000);
+        }, 15000)) << "the dialog is not on the screen";
         desktop::OtherProgram other;
         ASSERT_TRUE(other.Shown());
         ASSERT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 10000))
@@ -259,10 +262,16 @@ TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
         // OtherProgram waits for) and Wine has heard of it.
         ui::PumpUntil([&] { return GetForegroundWindow() != d.Handle(); }, 5000);
         desktop::Keys("alt+Tab");
+        // The key press may turn on the focused button's keyboard cue (its focus rectangle), as
+        // on Windows: the button's own pixels are left out of the comparison.
+        RECT button;
+        GetWindowRect(d.Button1->Handle(), &button);
+        MapWindowPoints(nullptr, d.Handle(), reinterpret_cast<POINT*>(&button), 2);
         // The window manager raises the dialog, then activates it: both answers in their own time.
-        EXPECT_TRUE(ui::PumpUntil([&] { return ui::Capture(d.Handle()).SamePixels(shown) && GetActiveWindow() == d.Handle(); },
-                                  15000));
-        EXPECT_TRUE(ui::Capture(d.Handle()).SamePixels(shown));
+        EXPECT_TRUE(ui::PumpUntil(
+            [&] { return ui::Capture(d.Handle()).SamePixelsOutside(shown, button) && GetActiveWindow() == d.Handle(); },
+            15000));
+        EXPECT_TRUE(ui::Capture(d.Handle()).SamePixelsOutside(shown, button));
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(d.Button1->Handle(), GetFocus());
     }));
