@@ -22,7 +22,7 @@ using namespace expectedsettings;
 DWORD ValueCount(HKEY root, const std::string& path)
 {
     HKEY k = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return ~0u;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | regtest::NativeView(), &k) != ERROR_SUCCESS) return ~0u;
     DWORD values = 0, subkeys = 0;
     RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
                      nullptr, nullptr, nullptr);

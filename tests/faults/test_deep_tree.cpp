@@ -29,7 +29,7 @@ struct Key {
 HKEY Create(HKEY parent, const std::string& name)
 {
     HKEY h = nullptr;
-    if (RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+    if (RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | regtest::NativeView(), nullptr, &h,
                         nullptr) != ERROR_SUCCESS)
         throw std::runtime_error("cannot create a key of " + std::to_string(name.size()) +
                                  " characters");
@@ -87,7 +87,7 @@ int PlantDeepAndWideTree()
 int CountKeys(HKEY parent, const std::string& name)
 {
     Key k;
-    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ, &k.h) != ERROR_SUCCESS) return 0;
+    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | regtest::NativeView(), &k.h) != ERROR_SUCCESS) return 0;
     int n = 1;
     char sub[256];
     for (DWORD i = 0;; ++i) {

@@ -22,6 +22,8 @@ TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
     DestroyWindow(CreateWindowExA(0, "STATIC", "warm", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr));
     const Counts before = procobjects::Take();
+    // 32-bit Wine implements neither GetGuiResources nor the shared GDI handle table.
+    if (before.gdi < 0) GTEST_SKIP() << "this Wine gives a process no way to count its GDI objects";
     ASSERT_GT(before.gdi, 0) << "no way to count GDI objects here";
 
     HGDIOBJ objects[4] = {CreateSolidBrush(RGB(1, 2, 3)), CreateSolidBrush(RGB(4, 5, 6)),

@@ -15,6 +15,7 @@
 #include "support/ExpectedSettings.h"
 #include "support/RegistrySeam.h"
 #include "support/WideRegistry.h"
+#include "support/UnixSide.h"
 
 namespace copytest {
 
@@ -113,13 +114,26 @@ inline int RunWineProgram(const std::string& commandLine, int timeoutMs = 120000
     return int(code);
 }
 
-// `regedit /s file`: imports it as a user would.
-inline int Import(const std::string& file) { return RunWineProgram("C:\\windows\\regedit.exe /s \"" + file + "\""); }
-// `regedit /E file key`: regedit's own export of a key.
-inline int Export(const std::string& file, const std::string& key)
+// The 64-bit regedit, the one a user double-clicking the copy gets on 64-bit Windows. A 32-bit
+// test program under WoW64 would start the 32-bit one, which acts on Wow6432Node: it asks the
+// Unix side for Wine's 64-bit loader instead.
+inline int RunRegedit(const std::vector<std::string>& args)
 {
-    return RunWineProgram("C:\\windows\\regedit.exe /E \"" + file + "\" \"" + key + "\"");
+    if (regtest::NativeView() == 0) {
+        std::string cmd = "C:\\windows\\regedit.exe";
+        for (const std::string& a : args) cmd += a[0] == '/' ? " " + a : " \"" + a + "\"";
+        return RunWineProgram(cmd);
+    }
+    std::vector<std::string> unix = {
+        "sh", "-c", "exec \"$(command -v wine64 || echo /usr/lib/wine/wine64)\" regedit \"$@\"", "sh"};
+    unix.insert(unix.end(), args.begin(), args.end());
+    return unixside::Run(unix);
 }
+
+// `regedit /s file`: imports it as a user would.
+inline int Import(const std::string& file) { return RunRegedit({"/s", file}); }
+// `regedit /E file key`: regedit's own export of a key.
+inline int Export(const std::string& file, const std::string& key) { return RunRegedit({"/E", file, key}); }
 
 // A folder of the prefix's own for files a test makes.
 inline std::string WorkFolder()

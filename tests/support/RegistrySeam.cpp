@@ -533,7 +533,7 @@ void WriteValue(HKEY root, const std::string& path, const std::string& name, con
 void DeleteValue(HKEY root, const std::string& path, const std::string& name)
 {
     Key k;
-    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, &k.h) == ERROR_SUCCESS)
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE | NativeView(), &k.h) == ERROR_SUCCESS)
         ::RegDeleteValueA(k.h, name.c_str());
 }
 

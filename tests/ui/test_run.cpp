@@ -59,7 +59,7 @@ const std::vector<WrittenValue>& TweakValues()
 void DeleteValue(HKEY root, const std::string& path, const std::string& name)
 {
     HKEY k = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | regtest::NativeView(), &k) != ERROR_SUCCESS) return;
     RegDeleteValueA(k, name.c_str());
     RegCloseKey(k);
 }
