@@ -3,6 +3,7 @@
 # user's desktop. QZ_NO_WM leaves out both (for a test whose point is Wine without a window
 # manager), QZ_NO_TASKBAR the taskbar only.
 #   qz_display_start [wm log]   starts them, exports DISPLAY; non-zero when one did not start
+#   qz_display_start_retrying [wm log]   the same, with a new display up to three times
 #   qz_display_stop             ends them (safe to call twice, or when nothing started)
 
 qz_xvfb_pid=
@@ -18,11 +19,12 @@ qz_display_start() {
   read -r -t 20 dnum <&"${QZ_XVFB[0]}" || { echo "Xvfb did not start"; return 1; }
   export DISPLAY=":$dnum"
   # Taking connections (on a loaded machine a client may still be turned away just after -displayfd).
-  local _ try
+  local _ try ready=false
   for _ in $(seq 200); do
-    xprop -root >/dev/null 2>&1 && break
+    xprop -root >/dev/null 2>&1 && { ready=true; break; }
     sleep 0.05
   done
+  $ready || { echo "Xvfb on $DISPLAY takes no connections"; return 1; }
   [ -n "${QZ_NO_WM:-}" ] && return 0
   for try in 1 2 3; do
     openbox --sm-disable >>"$log" 2>&1 &
@@ -71,4 +73,16 @@ qz_display_stop() {
     qz_xvfb_pid=
   fi
   return 0
+}
+
+# qz_display_start, tried up to three times, each with a new Xvfb: a display that came up unusable
+# (seen once on a loaded machine: no client could connect) is not retried by its window manager.
+qz_display_start_retrying() {
+  local attempt
+  for attempt in 1 2 3; do
+    qz_display_start "$@" && return 0
+    qz_display_stop
+    echo "the test display did not start (attempt $attempt)"
+  done
+  return 1
 }

@@ -24,7 +24,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export QZ_TEST_WORK="$work"
 
 if [ -z "${QZ_NO_DISPLAY:-}" ]; then
-  qz_display_start "$work/openbox.log" || { qz_display_stop; exit 1; }
+  qz_display_start_retrying "$work/openbox.log" || exit 1
 else
   unset DISPLAY
 fi

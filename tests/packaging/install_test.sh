@@ -134,7 +134,7 @@ else
 fi
 export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
 unset WINEDEBUG WINEDLLOVERRIDES WINEDLLPATH WINELOADER
-qz_display_start "$work/openbox.log" || { echo "FAIL: no test display"; exit 1; }
+qz_display_start_retrying "$work/openbox.log" || { echo "FAIL: no test display"; exit 1; }
 wineserver -p
 PATH="$root/bin:$PATH" quarvine-zelbrik >"$work/run.log" 2>&1 &
 app_pid=$!
