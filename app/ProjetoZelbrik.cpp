@@ -1,5 +1,5 @@
-#include "platform/Forms.h"
-#include "platform/JPEGImage.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/JPEGImage.h"
 #include "ui/pQuarvineZELBRIK.h"
 
 // The application and screen objects exist before WinMain runs. The JPEG class must be registered

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/JPEGImage.h"
-#include "platform/JpegDecode.h"
-#include "platform/Picture.h"
+#include "platform/classlib/JPEGImage.h"
+#include "platform/picture/JpegDecode.h"
+#include "platform/classlib/Picture.h"
 
 namespace {
 

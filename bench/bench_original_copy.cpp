@@ -19,7 +19,7 @@
 
 #include "engine/Catalogue.h"
 #include "engine/OriginalSettings.h"
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 namespace {
 

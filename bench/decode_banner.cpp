@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/JPEGImage.h"
-#include "platform/JpegDecode.h"
+#include "platform/classlib/JPEGImage.h"
+#include "platform/picture/JpegDecode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/Catalogue.h"
 
-#include "platform/Registry.h"
+#include "platform/classlib/Registry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include "engine/Catalogue.h"
 #include "engine/OriginalSettings.h"
-#include "platform/Exception.h"
+#include "platform/classlib/Exception.h"
 
 namespace {
 

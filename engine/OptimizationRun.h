@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Forms.h"
 
 // The main window's controls a run works on. The run keeps its progress in them: the bar's
 // position is its counter, the timer's enabled flag says whether it is on.

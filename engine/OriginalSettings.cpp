@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 #include "engine/Catalogue.h"
-#include "platform/AppDataFolder.h"
-#include "platform/RegFileFormat.h"
-#include "platform/RegistryReader.h"
-#include "platform/WriteOnceFile.h"
+#include "platform/system/AppDataFolder.h"
+#include "platform/system/RegFileFormat.h"
+#include "platform/system/RegistryReader.h"
+#include "platform/system/WriteOnceFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 
 // How the main window shows a dialog: a new one each time, owned by the application and held in
 // its unit's global while it is on screen (the dialog closes itself through that global). On every

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 
 // The Restore dialog: "Restore..." writes the fixed restore set back, the blue "X" closes it.
 // Its layout is ui/backup.dfm.

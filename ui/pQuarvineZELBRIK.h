@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/OptimizationRun.h"
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 
 // The main window: banner with the minimize and close hotspots, the four options, the status line,
 // the progress bar and the two buttons. Its layout is ui/pQuarvineZELBRIK.dfm.

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 #include <string>
 
 // The maker's web site. The link's caption and the address it opens are both made from it, and

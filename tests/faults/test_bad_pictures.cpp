@@ -4,9 +4,9 @@
 #include "support/gtest.h"
 
 #include <chrono>
-#include "platform/Exception.h"
-#include "platform/JPEGImage.h"
-#include "platform/Picture.h"
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/JPEGImage.h"
+#include "platform/classlib/Picture.h"
 #include "support/Pictures.h"
 
 using testpics::Bytes;

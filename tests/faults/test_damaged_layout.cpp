@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include "platform/Exception.h"
-#include "platform/Forms.h"
-#include "platform/Layout.h"
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/Layout.h"
 #include "support/Pictures.h"
 #include "support/ProcessObjects.h"
 #include "support/TestEnv.h"

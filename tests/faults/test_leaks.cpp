@@ -4,7 +4,7 @@
 
 #include <functional>
 #include "engine/Catalogue.h"
-#include "platform/Exception.h"
+#include "platform/classlib/Exception.h"
 #include "support/ExpectedSettings.h"
 #include "support/ProcessObjects.h"
 #include "support/RegistrySeam.h"

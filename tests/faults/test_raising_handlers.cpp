@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include "platform/Exception.h"
+#include "platform/classlib/Exception.h"
 #include "support/MainWindowTest.h"
 #include "support/ProcessObjects.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 #include "engine/Catalogue.h"
-#include "platform/Exception.h"
+#include "platform/classlib/Exception.h"
 #include "support/ExpectedSettings.h"
 #include "support/RegistrySeam.h"
 

@@ -2,7 +2,7 @@
 // driven by its timer: the process holds no more key handles, GDI or USER objects afterwards.
 #include "support/gtest.h"
 
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 #include "support/ExpectedSettings.h"
 #include "support/ProcessObjects.h"
 #include "support/RegistrySeam.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 #include "support/TestEnv.h"
 
 namespace {

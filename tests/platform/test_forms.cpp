@@ -1,7 +1,7 @@
 #include "support/gtest.h"
 #include "support/UiDriver.h"
-#include "platform/Forms.h"
-#include "platform/JPEGImage.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/JPEGImage.h"
 
 // The class-library layer: the layout loader, the error guard and its box, the plain message box,
 // timers, modal showing and release.

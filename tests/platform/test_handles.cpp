@@ -1,7 +1,7 @@
 // The owners of Win32 handles: what they count as a live handle, and what they close.
 #include "support/gtest.h"
 
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Picture streams and the picture-class registry, and how the JPEG class meets damaged data.
-#include "platform/Exception.h"
-#include "platform/JPEGImage.h"
-#include "platform/Picture.h"
-#include "platform/Resample.h"
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/JPEGImage.h"
+#include "platform/classlib/Picture.h"
+#include "platform/picture/Resample.h"
 #include "support/Pictures.h"
 #include "support/gtest.h"
 

@@ -1,7 +1,7 @@
 // The pictures the program carries: the banner (its format, its decoded pixels in true colour and on
 // the 236-colour palette, the choice of format at start-up) and the application icon.
-#include "platform/JPEGImage.h"
-#include "platform/Picture.h"
+#include "platform/classlib/JPEGImage.h"
+#include "platform/classlib/Picture.h"
 #include "support/Pictures.h"
 #include "support/gtest.h"
 

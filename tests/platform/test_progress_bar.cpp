@@ -1,7 +1,7 @@
 // The progress bar: the position it keeps and the one it hands its native control.
 #include "support/gtest.h"
 #include "support/UiDriver.h"
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 
 #include <commctrl.h>
 #include <vector>

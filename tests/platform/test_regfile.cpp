@@ -4,8 +4,8 @@
 #include "support/gtest.h"
 
 #include <map>
-#include "platform/RegFileFormat.h"
-#include "platform/RegistryReader.h"
+#include "platform/system/RegFileFormat.h"
+#include "platform/system/RegistryReader.h"
 #include "support/OriginalCopy.h"
 
 using wreg::W;

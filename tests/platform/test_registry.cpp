@@ -1,7 +1,7 @@
 // TRegistry against the real registry of the test prefix, watched and steered through the seam.
 #include "support/gtest.h"
 
-#include "platform/Registry.h"
+#include "platform/classlib/Registry.h"
 #include "support/RegistrySeam.h"
 
 using ::testing::ElementsAre;

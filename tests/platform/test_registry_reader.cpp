@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <set>
-#include "platform/RegistryReader.h"
+#include "platform/system/RegistryReader.h"
 #include "support/OriginalCopy.h"
 
 using wreg::W;

@@ -2,7 +2,7 @@
 // writer, and a folder that cannot be made or written leaves nothing behind.
 #include "support/gtest.h"
 
-#include "platform/WriteOnceFile.h"
+#include "platform/system/WriteOnceFile.h"
 #include "support/OriginalCopy.h"
 
 using wreg::W;

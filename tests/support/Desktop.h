@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 #include <memory>
 #include <string>
 #include <vector>

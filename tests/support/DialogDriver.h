@@ -1,7 +1,7 @@
 #pragma once
 #include "support/gtest.h"
 #include "support/UiDriver.h"
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 #include "ui/ModalDialog.h"
 #include <climits>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // shell's known-folder function, not through the program's own lookup), its bytes, the prefix's
 // regedit run on it, and the registry compared byte for byte through the wide functions with
 // names exactly as stored.
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 #include <shlobj.h>
 #include <knownfolders.h>
 #include <algorithm>

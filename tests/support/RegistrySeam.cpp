@@ -1,6 +1,6 @@
 #include "support/RegistrySeam.h"
 
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "platform/RegistryApi.h"
+#include "platform/system/RegistryApi.h"
 
 // Wraps the registry function table for the life of the object: records every call, refuses the
 // calls a test names, passes the rest through to the real registry, and tracks which key handles

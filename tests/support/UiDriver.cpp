@@ -1,7 +1,7 @@
 #include "support/UiDriver.h"
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 #include "support/TestEnv.h"
-#include "platform/JPEGImage.h"
+#include "platform/classlib/JPEGImage.h"
 #ifdef __WINE__
 #include <dirent.h>
 #include <signal.h>

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 #include <cstdlib>
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 #include "support/TestEnv.h"
 
 // A Windows program under Wine cannot spawn Unix programs itself, but Wine starts any file that

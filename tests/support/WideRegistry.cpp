@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
-#include "platform/Handles.h"
-#include "platform/RegistryApi.h"
+#include "platform/system/Handles.h"
+#include "platform/system/RegistryApi.h"
 #include "support/RegistrySeam.h"
 
 namespace wreg {

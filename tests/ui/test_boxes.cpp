@@ -1,7 +1,7 @@
 // Every kind of message box shows its whole text and caption at the system's DPI: this program
 // runs at 96 dpi and again in prefixes at 120 and 144 dpi, with the program's own Tahoma.
 #include "support/gtest.h"
-#include "platform/TextExtent.h"
+#include "platform/system/TextExtent.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
 #include <climits>

@@ -7,7 +7,7 @@
 #include "support/MainWindowTest.h"
 
 #include <set>
-#include "platform/JPEGImage.h"
+#include "platform/classlib/JPEGImage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // are handed to the timer's handler the way the window timer does (through the event guard), so
 // each test decides exactly when a tick happens; the timer itself is only marked armed.
 #include "support/gtest.h"
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 #include "engine/Catalogue.h"
 #include "support/RunWindowTest.h"

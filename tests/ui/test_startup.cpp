@@ -2,7 +2,7 @@
 #include "support/DialogDriver.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 #include "ui/pQuarvineZELBRIK.h"
 #include <commctrl.h>
 #include <tlhelp32.h>

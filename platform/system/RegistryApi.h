@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 // The advapi32 functions TRegistry uses, reached through one table so that tests can wrap them
 // (record calls, refuse one) while every other call still reaches the real registry.

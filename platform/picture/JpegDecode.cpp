@@ -1,6 +1,6 @@
 // libjpeg (API 62) behind a plain interface. This file must not include <windows.h>: both it and
 // jpeglib.h define `boolean`, with different sizes.
-#include "platform/JpegDecode.h"
+#include "platform/picture/JpegDecode.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/Resample.h"
+#include "platform/picture/Resample.h"
 #include <algorithm>
 #include <vector>
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "platform/RegistryApi.h"
+#include "platform/system/RegistryApi.h"
 
 // Reading what the registry holds, through the registry function table and its wide functions:
 // names, types and data exactly as stored. Nothing here writes or creates anything.

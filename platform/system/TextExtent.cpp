@@ -1,4 +1,4 @@
-#include "platform/TextExtent.h"
+#include "platform/system/TextExtent.h"
 #include <algorithm>
 #include <cstdint>
 #include <vector>

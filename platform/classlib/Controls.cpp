@@ -1,7 +1,7 @@
-#include "platform/Controls.h"
-#include "platform/Exception.h"
-#include "platform/Forms.h"
-#include "platform/TextExtent.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Exception.h"
+#include "platform/classlib/Forms.h"
+#include "platform/system/TextExtent.h"
 #include <commctrl.h>
 // Wine's uxtheme.h declares its functions without C linkage for C++.
 extern "C" {

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Handles.h"
-#include "platform/Layout.h"
-#include "platform/Picture.h"
+#include "platform/system/Handles.h"
+#include "platform/classlib/Layout.h"
+#include "platform/classlib/Picture.h"
 #include <windows.h>
 #include <cstdint>
 #include <functional>

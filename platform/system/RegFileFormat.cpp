@@ -1,4 +1,4 @@
-#include "platform/RegFileFormat.h"
+#include "platform/system/RegFileFormat.h"
 
 #include <bit>
 

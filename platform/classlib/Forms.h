@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Controls.h"
-#include "platform/Exception.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Exception.h"
 #include <exception>
 #include <functional>
 #include <new>

@@ -1,8 +1,8 @@
-#include "platform/JPEGImage.h"
+#include "platform/classlib/JPEGImage.h"
 
-#include "platform/Exception.h"
-#include "platform/JpegDecode.h"
-#include "platform/Resample.h"
+#include "platform/classlib/Exception.h"
+#include "platform/picture/JpegDecode.h"
+#include "platform/picture/Resample.h"
 
 #include <cstring>
 

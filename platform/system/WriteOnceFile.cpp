@@ -1,4 +1,4 @@
-#include "platform/WriteOnceFile.h"
+#include "platform/system/WriteOnceFile.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Handles.h"
-#include "platform/Picture.h"
+#include "platform/system/Handles.h"
+#include "platform/classlib/Picture.h"
 
 #include <cstdint>
 #include <memory>

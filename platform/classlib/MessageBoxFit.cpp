@@ -1,9 +1,9 @@
-#include "platform/MessageBoxFit.h"
+#include "platform/classlib/MessageBoxFit.h"
 
 #include <algorithm>
 #include <vector>
-#include "platform/Handles.h"
-#include "platform/TextExtent.h"
+#include "platform/system/Handles.h"
+#include "platform/system/TextExtent.h"
 
 namespace {
 

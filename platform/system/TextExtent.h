@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 // The size of the rectangle that DrawTextW with `flags` (single line, from the top left) draws
 // `text` in with `font`: the text's layout box, widened to every pixel its glyphs set. Under Wine

@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 #include <string>
-#include "platform/Exception.h"
-#include "platform/RegistryApi.h"
+#include "platform/classlib/Exception.h"
+#include "platform/system/RegistryApi.h"
 
 // What became of a key that was to be deleted with its subtree.
 enum class TKeyDeletion {

@@ -1,12 +1,12 @@
-#include "platform/Runtime.h"
+#include "platform/classlib/Runtime.h"
 
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include "platform/Forms.h"
+#include "platform/classlib/Forms.h"
 
 namespace {
 

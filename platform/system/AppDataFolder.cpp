@@ -1,4 +1,4 @@
-#include "platform/AppDataFolder.h"
+#include "platform/system/AppDataFolder.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,5 +1,5 @@
-#include "platform/Layout.h"
-#include "platform/Exception.h"
+#include "platform/classlib/Layout.h"
+#include "platform/classlib/Exception.h"
 #include <charconv>
 #include <windows.h>
 #include <cctype>

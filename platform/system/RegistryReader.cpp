@@ -1,4 +1,4 @@
-#include "platform/RegistryReader.h"
+#include "platform/system/RegistryReader.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "platform/Picture.h"
+#include "platform/classlib/Picture.h"
 
-#include "platform/Exception.h"
-#include "platform/Handles.h"
+#include "platform/classlib/Exception.h"
+#include "platform/system/Handles.h"
 
 #include <map>
 

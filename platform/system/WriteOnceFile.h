@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 #include <vector>
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 // A file that is written once and whole, and never replaced: its content goes to a temporary
 // file in the same folder, which is flushed to disk and then renamed to the file's name by a

@@ -1,6 +1,6 @@
-#include "platform/Forms.h"
-#include "platform/MessageBoxFit.h"
-#include "platform/Runtime.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/MessageBoxFit.h"
+#include "platform/classlib/Runtime.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
-#include "platform/Registry.h"
+#include "platform/classlib/Registry.h"
 
 #include <utility>
 #include <vector>
-#include "platform/RegistryApi.h"
-#include "platform/RegistryReader.h"
+#include "platform/system/RegistryApi.h"
+#include "platform/system/RegistryReader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/RegistryApi.h"
+#include "platform/system/RegistryApi.h"
 
 #include <string>
-#include "platform/Handles.h"
+#include "platform/system/Handles.h"
 
 namespace {
 
