@@ -1,9 +1,8 @@
 #include "platform/classlib/Registry.h"
 
-#include <utility>
 #include <vector>
 #include "platform/system/RegistryApi.h"
-#include "platform/system/RegistryReader.h"
+#include "platform/system/RegistryWalk.h"
 
 namespace {
 
@@ -28,71 +27,58 @@ std::u16string FromAnsi(const std::string& s)
 // library's wide functions expect 4, so std::wstring must not be used.
 wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
-// One key of a subtree being deleted: its parent's handle and its own name as stored, its handle
-// while its subkeys are visited, how many of them are still to visit, and why something below it
-// is still there (the first failure met in it or below it).
-struct WalkFrame {
-    HKEY parent;
-    std::u16string name;
-    HKEY handle = nullptr;
-    LSTATUS openResult = ERROR_SUCCESS;
-    DWORD remaining = 0;
-    DWORD longest = 0;
-    LSTATUS leftBecause = ERROR_SUCCESS;
-
-    WalkFrame(HKEY p, std::u16string n) : parent(p), name(std::move(n)) {}
-    WalkFrame(WalkFrame&& o) noexcept
-        : parent(o.parent), name(std::move(o.name)), handle(std::exchange(o.handle, nullptr)),
-          openResult(o.openResult), remaining(o.remaining), longest(o.longest), leftBecause(o.leftBecause)
+// Deletes each key of a walk after its subkeys, through the handle the walk opened it with (a
+// second open would cost a round trip to the registry a key), and remembers why something is
+// still there. A key whose name cannot be read or that cannot be opened stays, and so do the
+// keys above it; the rest of the subtree still goes.
+class SubtreeDeletion : public TRegWalkVisitor {
+public:
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string&) override
     {
-    }
-    WalkFrame(const WalkFrame&) = delete;
-    WalkFrame& operator=(const WalkFrame&) = delete;
-    WalkFrame& operator=(WalkFrame&&) = delete;
-    ~WalkFrame() { Close(); }
-
-    void Note(LSTATUS rc)
-    {
-        if (leftBecause == ERROR_SUCCESS) leftBecause = rc;
-    }
-    // Opens the key as itself by its whole name, never what a link points to. Only whether a
-    // handle came back decides whether the subkeys are visited.
-    void Open(REGSAM access)
-    {
-        HKEY opened = nullptr;
-        openResult = RegistryApi().OpenChildW(parent, Wide(name), DWORD(name.size()), access, &opened);
-        if (!opened) {
-            Note(openResult);
-            return;
+        const LSTATUS rc = RegistryApi().DeleteKeyW(key.parent, Wide(key.name), DWORD(key.name.size()), key.key.get());
+        // What kept a key in place: the first failure below it, else its own deletion's.
+        const LSTATUS because = FirstFailure(key) != ERROR_SUCCESS ? FirstFailure(key) : rc;
+        if (key.depth == 0) {
+            topOpen_ = key.openResult;
+            topDelete_ = rc;
+            topLeftBecause_ = because;
         }
-        handle = opened;
-        DWORD subkeys = 0, longestName = 0;
-        const LSTATUS rc = RegistryApi().QueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, &longestName,
-                                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_SUCCESS) {
-            remaining = subkeys;
-            longest = longestName;
-        } else {
-            Note(rc);
-        }
+        failures_.resize(key.depth);
+        // A key that was not there by now leaves nothing behind.
+        return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : because;
     }
-    void Close()
+    bool Failed(TRegWalkKey& key, LSTATUS rc) override
     {
-        if (handle) RegistryApi().CloseKey(std::exchange(handle, nullptr));
+        if (failures_.size() <= key.depth) failures_.resize(key.depth + 1, ERROR_SUCCESS);
+        if (failures_[key.depth] == ERROR_SUCCESS) failures_[key.depth] = rc;
+        return true;
     }
+
+    TKeyDeletion Result() const
+    {
+        if (topDelete_ == ERROR_SUCCESS) return TKeyDeletion::Deleted;
+        // Absent only when both the open and the deletion found nothing: either alone may be a
+        // refusal that happens to say "not found".
+        if (topDelete_ == ERROR_FILE_NOT_FOUND && topOpen_ == ERROR_FILE_NOT_FOUND) return TKeyDeletion::WasAbsent;
+        return topLeftBecause_ == ERROR_ACCESS_DENIED ? TKeyDeletion::Refused : TKeyDeletion::StillThere;
+    }
+
+private:
+    LSTATUS FirstFailure(const TRegWalkKey& key) const
+    {
+        return key.depth < failures_.size() ? failures_[key.depth] : ERROR_SUCCESS;
+    }
+
+    // The first failure met in each key on the walk's path, or below it.
+    std::vector<LSTATUS> failures_;
+    LSTATUS topOpen_ = ERROR_SUCCESS;
+    LSTATUS topDelete_ = ERROR_SUCCESS;
+    LSTATUS topLeftBecause_ = ERROR_SUCCESS;
 };
 
 }  // namespace
 
-TRegistry::~TRegistry() { CloseKey(); }
-
-void TRegistry::CloseKey()
-{
-    if (currentKey_) {
-        RegistryApi().CloseKey(currentKey_);
-        currentKey_ = nullptr;
-    }
-}
+void TRegistry::CloseKey() { currentKey_.reset(); }
 
 void TRegistry::SetRootKey(HKEY root)
 {
@@ -103,7 +89,7 @@ void TRegistry::SetRootKey(HKEY root)
 
 HKEY TRegistry::BaseKey(bool relative) const
 {
-    return (relative && currentKey_) ? currentKey_ : rootKey_;
+    return (relative && currentKey_) ? currentKey_.get() : rootKey_;
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate)
@@ -121,14 +107,13 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
         rc = RegistryApi().OpenKeyEx(BaseKey(relative), path.c_str(), 0, access_, &opened);
     }
     if (rc != ERROR_SUCCESS) return false;
-    CloseKey();
-    currentKey_ = opened;
+    currentKey_.reset(opened);  // closes the key open before
     return true;
 }
 
 void TRegistry::WriteData(const std::string& name, DWORD type, const BYTE* data, DWORD size)
 {
-    if (RegistryApi().SetValueEx(currentKey_, name.c_str(), 0, type, data, size) != ERROR_SUCCESS)
+    if (RegistryApi().SetValueEx(currentKey_.get(), name.c_str(), 0, type, data, size) != ERROR_SUCCESS)
         throw ERegistryException("Failed to set data for '" + name + "'");
 }
 
@@ -145,7 +130,7 @@ void TRegistry::WriteString(const std::string& name, const std::string& value)
 
 bool TRegistry::DeleteValue(const std::string& name)
 {
-    return RegistryApi().DeleteValue(currentKey_, name.c_str()) == ERROR_SUCCESS;
+    return RegistryApi().DeleteValue(currentKey_.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteKey(const std::string& key) { return DeleteKeyTree(key) == TKeyDeletion::Deleted; }
@@ -156,46 +141,8 @@ TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
     const std::u16string path = FromAnsi(WithoutLeadingBackslash(key));
     // No name is no subkey: opening "" would yield the base key itself and empty it.
     if (path.empty()) return TKeyDeletion::WasAbsent;
-    std::vector<WalkFrame> stack;
-    stack.emplace_back(base, path);
-    stack.back().Open(access_);
-    const LSTATUS topOpen = stack.back().openResult;
-    LSTATUS topDelete = ERROR_SUCCESS;
-    LSTATUS topLeftBecause = ERROR_SUCCESS;
-    std::u16string name;
-    while (!stack.empty()) {
-        WalkFrame& frame = stack.back();
-        if (frame.handle && frame.remaining > 0) {
-            // The highest index first: deleting it leaves the lower indices where they were.
-            const DWORD index = --frame.remaining;
-            if (const LSTATUS rc = EnumSubkey(frame.handle, index, frame.longest, name); rc != ERROR_SUCCESS) {
-                frame.Note(rc);  // that subkey stays, and so does this key
-                continue;
-            }
-            // A child is opened by its whole name, never by a part of it that may name its parent
-            // or a sibling: so the walk only ever goes down, and ends.
-            const HKEY parent = frame.handle;  // the push below may move the frame
-            stack.emplace_back(parent, name);
-            stack.back().Open(access_);
-            continue;
-        }
-        // Every subkey has had its turn: delete this key, through its own handle when it has
-        // one (a second open would cost a round trip to the registry a key), then close it.
-        const LSTATUS rc = RegistryApi().DeleteKeyW(frame.parent, Wide(frame.name), DWORD(frame.name.size()),
-                                                    frame.handle);
-        frame.Close();
-        // What kept a key in place: the first failure below it, else its own deletion's.
-        const LSTATUS because = frame.leftBecause != ERROR_SUCCESS ? frame.leftBecause : rc;
-        if (stack.size() == 1) {
-            topDelete = rc;
-            topLeftBecause = because;
-        }
-        stack.pop_back();
-        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND && !stack.empty()) stack.back().Note(because);
-    }
-    if (topDelete == ERROR_SUCCESS) return TKeyDeletion::Deleted;
-    // Absent only when both the open and the deletion found nothing: either alone may be a
-    // refusal that happens to say "not found".
-    if (topDelete == ERROR_FILE_NOT_FOUND && topOpen == ERROR_FILE_NOT_FOUND) return TKeyDeletion::WasAbsent;
-    return topLeftBecause == ERROR_ACCESS_DENIED ? TKeyDeletion::Refused : TKeyDeletion::StillThere;
+    SubtreeDeletion deletion;
+    // Highest index first at every level: deleting a key leaves the lower indices where they were.
+    WalkRegistry(base, path, access_, TRegWalkOrder::SubkeysFirst, deletion);
+    return deletion.Result();
 }

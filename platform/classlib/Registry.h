@@ -18,7 +18,6 @@ enum class TKeyDeletion {
 class TRegistry {
 public:
     TRegistry() = default;
-    ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
@@ -28,7 +27,7 @@ public:
     REGSAM Access() const { return access_; }
     bool LazyWrite() const { return true; }
     // The open key, or nullptr when none is open.
-    HKEY CurrentKey() const { return currentKey_; }
+    HKEY CurrentKey() const { return currentKey_.get(); }
 
     // A leading backslash resolves from the root key, anything else from the open key (or the
     // root when none is open). The path is passed on as it stands otherwise, trailing backslash
@@ -60,5 +59,5 @@ private:
 
     HKEY rootKey_ = HKEY_CURRENT_USER;
     const REGSAM access_ = 0xF003F | RegistryView();  // KEY_ALL_ACCESS, in the native view
-    HKEY currentKey_ = nullptr;
+    ApiRegKey currentKey_;
 };

@@ -1,6 +1,7 @@
 #include "platform/system/RegistryReader.h"
 
 #include <utility>
+#include "platform/system/RegistryWalk.h"
 
 namespace {
 
@@ -21,20 +22,8 @@ LSTATUS Accept(LSTATUS rc, HKEY opened, ApiRegKey& key)
     return rc;
 }
 
-// What one key holds, as far as reading it needs to know.
-struct KeyInfo {
-    DWORD subkeys = 0, longestSubkey = 0, values = 0, longestValueName = 0, longestData = 0;
-};
-
-LSTATUS QueryInfo(HKEY key, KeyInfo& info)
-{
-    return RegistryApi().QueryInfoKeyW(key, nullptr, nullptr, nullptr, &info.subkeys, &info.longestSubkey,
-                                       nullptr, &info.values, &info.longestValueName, &info.longestData,
-                                       nullptr, nullptr);
-}
-
 // Every value of a key, in enumeration order, each handed to the visitor.
-LSTATUS VisitValues(HKEY key, KeyInfo& info, TRegTreeVisitor& visitor)
+LSTATUS VisitValues(HKEY key, TRegKeyInfo& info, TRegTreeVisitor& visitor)
 {
     TRegValue value;
     int tries = 0;
@@ -48,7 +37,7 @@ LSTATUS VisitValues(HKEY key, KeyInfo& info, TRegTreeVisitor& visitor)
         if (rc == ERROR_MORE_DATA && ++tries < kMoreDataTries) {
             // The key changed since it was measured: measure again and read the same index.
             const DWORD needed = size;
-            if (const LSTATUS again = QueryInfo(key, info); again != ERROR_SUCCESS) return again;
+            if (const LSTATUS again = QueryKeyInfo(key, info); again != ERROR_SUCCESS) return again;
             if (info.longestData < needed) info.longestData = needed;
             continue;
         }
@@ -62,29 +51,6 @@ LSTATUS VisitValues(HKEY key, KeyInfo& info, TRegTreeVisitor& visitor)
         tries = 0;
     }
     return ERROR_SUCCESS;
-}
-
-// One key of a walk: its handle while its subkeys are visited, and the next of them to visit.
-struct WalkFrame {
-    ApiRegKey key;
-    KeyInfo info;
-    DWORD next = 0;
-    std::size_t pathLength = 0;
-};
-
-// Reads the key's own values after telling the visitor its path.
-LSTATUS VisitKey(WalkFrame& frame, const std::u16string& path, TRegTreeVisitor& visitor)
-{
-    if (const LSTATUS rc = QueryInfo(frame.key.get(), frame.info); rc != ERROR_SUCCESS) return rc;
-    if (!visitor.Key(path)) return ERROR_CANCELLED;
-    return VisitValues(frame.key.get(), frame.info, visitor);
-}
-
-LSTATUS NextSubkey(WalkFrame& frame, std::u16string& name)
-{
-    const LSTATUS rc = EnumSubkey(frame.key.get(), frame.next, frame.info.longestSubkey, name);
-    if (rc == ERROR_SUCCESS) ++frame.next;
-    return rc;
 }
 
 // The name the registry holds for parent's child `name` (which the registry matches ignoring
@@ -107,8 +73,8 @@ LSTATUS StoredName(HKEY parent, const std::u16string& name, std::u16string& stor
         const Counted b{USHORT(candidate.size() * 2), USHORT(candidate.size() * 2), candidate.data()};
         return compare(&a, &b, TRUE) == 0;
     };
-    KeyInfo info;
-    if (const LSTATUS rc = QueryInfo(parent, info); rc != ERROR_SUCCESS) return rc;
+    TRegKeyInfo info;
+    if (const LSTATUS rc = QueryKeyInfo(parent, info); rc != ERROR_SUCCESS) return rc;
     std::u16string candidate;
     for (DWORD index = 0; index < info.subkeys; ++index) {
         // As in a walk: fewer subkeys than counted is a failure, not the end.
@@ -122,33 +88,23 @@ LSTATUS StoredName(HKEY parent, const std::u16string& name, std::u16string& stor
     return ERROR_FILE_NOT_FOUND;
 }
 
-}  // namespace
-
-LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name)
-{
-    for (int tries = 0; tries < kMoreDataTries; ++tries) {
-        DWORD length = longest + 1;
-        name.assign(length, u'\0');
-        const LSTATUS rc =
-            RegistryApi().EnumKeyExW(key, index, Wide(name), &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_MORE_DATA) {
-            // A longer name came in since the key was measured: measure again, or, when the
-            // measure does not grow, ask for more room anyway.
-            DWORD subkeys = 0, now = 0;
-            if (const LSTATUS again = RegistryApi().QueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &now,
-                                                                  nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                  nullptr);
-                again != ERROR_SUCCESS)
-                return again;
-            longest = now > longest ? now : longest + 256;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) return rc;
-        name.resize(length);
-        return ERROR_SUCCESS;
+// Hands each key of a walk to the visitor with its values. Anything that cannot be read ends
+// the walk: a copy missing a key or a value would restore less than was there.
+class TreeReader : public TRegWalkVisitor {
+public:
+    explicit TreeReader(TRegTreeVisitor& visitor) : visitor_(visitor) {}
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
+    {
+        if (!visitor_.Key(path)) return ERROR_CANCELLED;
+        return VisitValues(key.key.get(), key.info, visitor_);
     }
-    return ERROR_MORE_DATA;
-}
+    bool Failed(TRegWalkKey&, LSTATUS) override { return false; }
+
+private:
+    TRegTreeVisitor& visitor_;
+};
+
+}  // namespace
 
 LSTATUS OpenPathForReading(HKEY parent, const std::u16string& path, ApiRegKey& key)
 {
@@ -208,7 +164,6 @@ LSTATUS FindAbsentPart(HKEY root, const std::u16string& path, std::u16string& ab
 
 LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisitor& visitor)
 {
-    std::vector<WalkFrame> stack;
     // The last level of name as stored, looked up in the key above it.
     std::u16string path;
     const std::size_t slash = name.rfind(u'\\');
@@ -221,30 +176,6 @@ LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisito
         if (const LSTATUS rc = StoredName(above.get(), name.substr(slash + 1), path); rc != ERROR_SUCCESS) return rc;
         path.insert(0, name, 0, slash + 1);
     }
-    stack.emplace_back();
-    if (const LSTATUS rc = OpenChildForReading(parent, path, stack.back().key); rc != ERROR_SUCCESS) return rc;
-    stack.back().pathLength = path.size();
-    if (const LSTATUS rc = VisitKey(stack.back(), path, visitor); rc != ERROR_SUCCESS) return rc;
-
-    std::u16string child;
-    while (!stack.empty()) {
-        WalkFrame& frame = stack.back();
-        if (frame.next >= frame.info.subkeys) {
-            stack.pop_back();  // closes its key
-            continue;
-        }
-        // As for values: fewer subkeys than counted fails the walk.
-        const LSTATUS rc = NextSubkey(frame, child);
-        if (rc != ERROR_SUCCESS) return rc;
-        path.resize(frame.pathLength);
-        path += u'\\';
-        path += child;
-        WalkFrame next;
-        if (const LSTATUS opened = OpenChildForReading(frame.key.get(), child, next.key); opened != ERROR_SUCCESS)
-            return opened;
-        next.pathLength = path.size();
-        if (const LSTATUS visited = VisitKey(next, path, visitor); visited != ERROR_SUCCESS) return visited;
-        stack.push_back(std::move(next));  // `frame` is not used past this point
-    }
-    return ERROR_SUCCESS;
+    TreeReader reader(visitor);
+    return WalkRegistry(parent, path, ReadAccess(), TRegWalkOrder::KeysFirst, reader);
 }

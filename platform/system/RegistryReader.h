@@ -19,11 +19,6 @@ struct TRegValue {
 LSTATUS OpenPathForReading(HKEY parent, const std::u16string& path, ApiRegKey& key);
 LSTATUS OpenChildForReading(HKEY parent, const std::u16string& name, ApiRegKey& key);
 
-// The name of key's subkey at `index`, whole (zeros included). `longest` is the longest name the
-// key was measured to hold; when a longer one came in meanwhile (ERROR_MORE_DATA) the key is
-// measured again and `longest` grows, a few times at most.
-LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name);
-
 // One value by name: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when absent, or the failure.
 LSTATUS ReadValue(HKEY key, const std::u16string& name, TRegValue& value);
 
