@@ -35,7 +35,8 @@ class SubtreeDeletion : public TRegWalkVisitor {
 public:
     LSTATUS Visit(TRegWalkKey& key, const std::u16string&) override
     {
-        const LSTATUS rc = RegistryApi().DeleteKeyW(key.parent, Wide(key.name), DWORD(key.name.size()), key.key.get());
+        const LSTATUS rc =
+            RegistryApi().DeleteKeyW(key.parent, Wide(key.name), DWORD(key.name.size()), key.key.get());
         // What kept a key in place: the first failure below it, else its own deletion's.
         const LSTATUS because = FirstFailure(key) != ERROR_SUCCESS ? FirstFailure(key) : rc;
         if (key.depth == 0) {

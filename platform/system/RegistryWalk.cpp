@@ -14,11 +14,13 @@ constexpr DWORD kMoreRoom = 256;
 // C library's wide functions expect 4).
 wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
-// A key on the walk's stack: how many of its subkeys it has handed out, of how many.
+// A key on the walk's stack: how many of its subkeys it has handed out, of how many, and how
+// long its path is.
 struct Frame {
     TRegWalkKey key;
     DWORD toVisit = 0;
     DWORD visited = 0;
+    std::size_t pathLength = 0;
 };
 
 class Walk {
@@ -29,7 +31,7 @@ public:
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
-    // Children before their parents, also when the walk ends early.
+    // Children closed before their parents, also when the walk ends early.
     ~Walk()
     {
         while (!stack_.empty()) stack_.pop_back();
@@ -37,101 +39,90 @@ public:
 
     LSTATUS Run(HKEY parent, const std::u16string& name)
     {
-        path_ = name;
         if (!Enter(parent, name)) return result_;
         std::u16string child;
         while (!stack_.empty()) {
             Frame& frame = stack_.back();
-            TRegWalkKey& key = frame.key;
             if (frame.visited < frame.toVisit) {
                 const DWORD index = keysFirst_ ? frame.visited : frame.toVisit - 1 - frame.visited;
                 ++frame.visited;
-                if (const LSTATUS rc = EnumSubkey(key.key.get(), index, key.info.longestSubkey, child);
-                    rc != ERROR_SUCCESS) {
-                    if (!visitor_.Failed(key, rc)) return rc;
+                const LSTATUS rc = EnumSubkey(frame.key.key.get(), index, frame.key.info.longestSubkey, child);
+                if (rc != ERROR_SUCCESS) {
+                    if (!Fail(stack_.size() - 1, rc)) return result_;
                     continue;
                 }
                 // `frame` is not used past the push Enter makes.
-                if (!Enter(key.key.get(), child)) return result_;
+                if (!Enter(frame.key.key.get(), child)) return result_;
                 continue;
             }
-            LSTATUS rc = ERROR_SUCCESS;
-            if (!keysFirst_) rc = visitor_.Visit(key, PathOf(key));
+            const LSTATUS rc = keysFirst_ ? ERROR_SUCCESS : visitor_.Visit(frame.key, PathOf(frame));
             stack_.pop_back();  // closes its key
-            if (rc != ERROR_SUCCESS && !Below(rc)) return rc;
+            if (rc != ERROR_SUCCESS && !VisitFailed(stack_.size(), rc)) return result_;
         }
         return ERROR_SUCCESS;
     }
 
 private:
-    const std::u16string& PathOf(const TRegWalkKey& key)
+    const std::u16string& PathOf(const Frame& frame)
     {
-        path_.resize(key.pathLength);
+        path_.resize(frame.pathLength);
         return path_;
     }
 
-    // A failure of the key now on top of the stack. False when the walk ends with it.
-    bool Fail(LSTATUS rc)
+    // A failure in the key at stack_[at]. False when the visitor ends the walk with it.
+    bool Fail(std::size_t at, LSTATUS rc)
     {
-        if (visitor_.Failed(stack_.back().key, rc)) return true;
+        if (visitor_.Failed(stack_[at].key, rc)) return true;
         result_ = rc;
         return false;
     }
-    // A visit that failed, told to the key above it; the first key's is the walk's result.
-    bool Below(LSTATUS rc)
+    // The visit of the key at stack_[at] failed: a failure of the key above it, or for the
+    // first key, the walk's result.
+    bool VisitFailed(std::size_t at, LSTATUS rc)
     {
-        if (stack_.empty() || !visitor_.Failed(stack_.back().key, rc)) {
-            result_ = rc;
-            return false;
-        }
-        return true;
+        if (at > 0) return Fail(at - 1, rc);
+        result_ = rc;
+        return false;
     }
 
     // Opens parent's child `name` as itself, measures it and, when keys come first, visits it.
     // False when the walk ends there.
     bool Enter(HKEY parent, const std::u16string& name)
     {
-        Frame frame;
-        frame.key.parent = parent;
-        frame.key.name = name;
-        if (!stack_.empty()) {
-            const TRegWalkKey& above = stack_.back().key;
-            frame.key.depth = above.depth + 1;
-            path_.resize(above.pathLength);
+        Frame entered;
+        entered.key.parent = parent;
+        entered.key.name = name;
+        if (stack_.empty()) {
+            path_ = name;
+        } else {
+            entered.key.depth = stack_.back().key.depth + 1;
+            path_.resize(stack_.back().pathLength);
             path_ += u'\\';
             path_ += name;
         }
-        frame.key.pathLength = path_.size();
-        stack_.push_back(std::move(frame));
-        TRegWalkKey& key = stack_.back().key;
+        entered.pathLength = path_.size();
+        stack_.push_back(std::move(entered));
+        const std::size_t at = stack_.size() - 1;
+        Frame& frame = stack_.back();
+        TRegWalkKey& key = frame.key;
 
         HKEY opened = nullptr;
-        key.openResult =
-            RegistryApi().OpenChildW(parent, Wide(key.name), DWORD(key.name.size()), access_, &opened);
+        key.openResult = RegistryApi().OpenChildW(parent, Wide(key.name), DWORD(key.name.size()), access_, &opened);
         key.key.reset(opened);
         if (key.openResult != ERROR_SUCCESS) {
             key.key.reset();
-            if (!Fail(key.openResult)) return false;
+            if (!Fail(at, key.openResult)) return false;
         } else if (key.key) {
             if (const LSTATUS rc = QueryKeyInfo(key.key.get(), key.info); rc != ERROR_SUCCESS) {
                 key.info = {};
-                if (!Fail(rc)) return false;
+                if (!Fail(at, rc)) return false;
             }
         }
-        if (key.key) stack_.back().toVisit = key.info.subkeys;
+        if (key.key) frame.toVisit = key.info.subkeys;
         if (!keysFirst_) return true;
-        if (const LSTATUS rc = visitor_.Visit(key, PathOf(key)); rc != ERROR_SUCCESS) {
-            stack_.back().toVisit = 0;  // not walked into
-            const bool first = stack_.size() == 1;
-            if (first) {
-                result_ = rc;
-                return false;
-            }
-            // Told to the key above, which is still open beneath this one.
-            if (!visitor_.Failed(stack_[stack_.size() - 2].key, rc)) {
-                result_ = rc;
-                return false;
-            }
+        if (const LSTATUS rc = visitor_.Visit(key, PathOf(frame)); rc != ERROR_SUCCESS) {
+            frame.toVisit = 0;  // not walked into
+            return VisitFailed(at, rc);
         }
         return true;
     }

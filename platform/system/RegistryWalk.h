@@ -29,7 +29,6 @@ struct TRegWalkKey {
     HKEY parent = nullptr;  // the handle it was opened from
     std::u16string name;    // its name below parent, as stored
     std::size_t depth = 0;  // 0 for the key the walk started at
-    std::size_t pathLength = 0;  // of its path, its own name included
     ApiRegKey key;          // open while it and its subkeys are visited; empty when the open failed
     LSTATUS openResult = ERROR_SUCCESS;
     TRegKeyInfo info;       // as measured when it was opened (all zero when it could not be)
