@@ -11,7 +11,11 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/banner.jpg ${CMAKE_SOURCE_DIR}/tools/pack_picture.sh
   VERBATIM)
 
-file(GLOB QZ_LAYOUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.dfm)
+# The form layouts app/ProjetoZelbrik.rc names.
+set(QZ_LAYOUTS
+  ${CMAKE_SOURCE_DIR}/ui/backup.dfm
+  ${CMAKE_SOURCE_DIR}/ui/pQuarvineZELBRIK.dfm
+  ${CMAKE_SOURCE_DIR}/ui/sobre.dfm)
 set(QZ_RES_DEPENDS ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.manifest
     ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico ${QZ_BANNER_STREAM} ${QZ_LAYOUTS})
 if(QZ_WINDOWS)

@@ -25,14 +25,14 @@ if [ $tests = ON ]; then bash "$top/scripts/deps.sh" test windows; else bash "$t
 mkdir -p "$top/dist"
 for b in "${builds[@]}"; do
   read -r flavour build <<<"$b"
+  # The preset's toolchain file, for libjpeg's build too.
   case $flavour in
     win32) toolchain=$top/cmake/mingw-w64-i686.cmake ;;
     win64) toolchain=$top/cmake/mingw-w64-x86_64.cmake ;;
   esac
   jpeg=$(bash "$top/scripts/libjpeg-mingw.sh" "$toolchain" "$top/.deps/libjpeg" | tail -n1)
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$tests -DQZ_LIBJPEG_DIR="$jpeg"
+    (cd "$top" && cmake --preset "$flavour" -B "$build" -DBUILD_TESTING=$tests -DQZ_LIBJPEG_DIR="$jpeg")
   else
     args=(-DQZ_LIBJPEG_DIR="$jpeg")
     [ $tests = ON ] && args+=(-DBUILD_TESTING=ON)

@@ -14,8 +14,9 @@ cache=$(mkdir -p "$2" && cd "$2" && pwd)
 triple=$(sed -n 's/^set(QZ_MINGW_TRIPLE \([^)]*\))/\1/p' "$toolchain")
 [ -n "$triple" ] || { echo "no QZ_MINGW_TRIPLE in $toolchain" >&2; exit 1; }
 prefix=$cache/$triple
-# The build's own inputs: a changed toolchain or script builds again.
-stamp="$(sha1sum "$toolchain" "$0" | cut -d' ' -f1 | tr '\n' ' ')"
+# The build's own inputs: a changed toolchain (its own file or the part both share) or script
+# builds again.
+stamp="$(sha1sum "$toolchain" "$(dirname "$toolchain")/mingw-w64.cmake" "$0" | cut -d' ' -f1 | tr '\n' ' ')"
 if [ -f "$prefix/lib/libjpeg.a" ] && [ "$(cat "$prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
   echo "$prefix"
   exit 0

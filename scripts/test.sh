@@ -10,9 +10,10 @@ bash "$top/scripts/deps.sh" test windows || exit 1
 bash "$top/scripts/build.sh" "$top/build" || exit 1
 bash "$top/scripts/build-windows.sh" --with-tests || exit 1
 failed=()
-for build in build build-win build-win32; do
+for b in "winelib build" "win64 build-win" "win32 build-win32"; do
+  read -r preset build <<<"$b"
   echo "== tests of $build"
-  (cd "$top/$build" && ctest --output-on-failure -j"$(nproc)" "$@") || failed+=("$build")
+  (cd "$top" && ctest --preset "$preset" -j"$(nproc)" "$@") || failed+=("$build")
   # The base prefixes (over a gigabyte each with wine32) are made again by the next ctest run in
   # seconds; three builds' worth would fill a small disk. Kept folders of failed tests stay usable.
   rm -rf "$top/$build"/wine-base*
