@@ -4,7 +4,10 @@
 #include "platform/classlib/Runtime.h"
 #include "platform/system/FontRegistration.h"
 #include "platform/system/ProgramIcon.h"
+#include "platform/system/TaskWindows.h"
+#include "platform/system/Text.h"
 #include <commctrl.h>
+#include <cstdio>
 
 TApplication Application;
 
@@ -12,14 +15,39 @@ namespace {
 
 const wchar_t kApplicationClass[] = L"TApplication";
 
+// The title the error is reported under: the application's, else the program file's name.
+std::string ReportTitle()
+{
+    if (!Application.Title().empty()) return Application.Title();
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = path;
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    // A Winelib module started by Wine's 32-bit loader keeps the ".so" of its file in the name.
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, ".exe.so") == 0) name.erase(name.size() - 3);
+    return name;
 }
 
-TApplication::TApplication() : TComponent(nullptr) { InstallUnhandledErrorReport(); }
+}
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    // Standard error only: a message box opened from the run-time's report (the error still in
+    // flight, the failed main window destroyed) aborts the process under Wine 8 with a corrupted heap.
+    InstallUnhandledErrorReport([](const std::string& message) { ReportFatalError(message, false); });
+    SetEventErrorReporter(&TApplication::ReportEventError);
+    SetFormHost(this);
+}
 
 TApplication::~TApplication()
 {
     DestroyComponents();
+    SetFormHost(nullptr);
+    SetEventErrorReporter(nullptr);
 }
+
+void TApplication::ReportEventError(const char* message) noexcept { Application.Report(message); }
 
 void TApplication::Initialize()
 {
@@ -268,36 +296,22 @@ std::string TApplication::ErrorBoxText(const std::string& message)
     return message;
 }
 
-std::vector<HWND> TApplication::DisableTaskWindows(HWND except)
-{
-    struct Ctx {
-        HWND except;
-        std::vector<HWND> list;
-        std::exception_ptr failed;
-    } ctx{except, {}, nullptr};
-    struct Enum {
-        // Called from user32, which no exception may cross: a failure (no memory for the list)
-        // stops the walk and is raised again once user32 has returned.
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp) noexcept
-        {
-            auto* c = reinterpret_cast<Ctx*>(lp);
-            try {
-                if (h != c->except && IsWindowVisible(h) && IsWindowEnabled(h)) c->list.push_back(h);
-            } catch (...) {
-                c->failed = std::current_exception();
-                return FALSE;
-            }
-            return TRUE;
-        }
-    };
-    EnumThreadWindows(GetCurrentThreadId(), &Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
-    if (ctx.failed) std::rethrow_exception(ctx.failed);
-    for (HWND h : ctx.list) EnableWindow(h, FALSE);
-    return ctx.list;
-}
+std::vector<HWND> TApplication::DisableTaskWindows(HWND except) { return ::DisableTaskWindows(except); }
 
-void TApplication::EnableTaskWindows(const std::vector<HWND>& windows)
+void TApplication::EnableTaskWindows(const std::vector<HWND>& windows) { ::EnableTaskWindows(windows); }
+
+void ReportFatalError(const std::string& message, bool showBox)
 {
-    for (HWND h : windows)
-        if (IsWindow(h)) EnableWindow(h, TRUE);
+    const std::string text = TApplication::ErrorBoxText(message);
+    const std::string title = ReportTitle();
+    // Whether windows could be made at all says what was wrong when nothing could be.
+    HWND owner = nullptr;
+    try {
+        owner = Application.Handle();
+    } catch (...) {
+    }
+    std::fprintf(stderr, "%s: %s%s\n", title.c_str(), text.c_str(),
+                 owner ? "" : " No window can be shown: there is no display.");
+    std::fflush(stderr);
+    if (showBox && owner) Application.ShowException(message);
 }

@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/classlib/Component.h"
+#include "platform/classlib/EventGuard.h"
+#include "platform/classlib/FormHost.h"
 #include "platform/system/Handles.h"
 #include <windows.h>
 #include <exception>
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TForm;
@@ -13,7 +16,7 @@ class TForm;
 // The application object: the hidden window that carries the title and the taskbar button and owns
 // the main form (a dialog is owned by the window it is opened from), the message loop, and the
 // default error box. Every form is its component.
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TFormHost {
 public:
     TApplication();
     ~TApplication() override;
@@ -23,10 +26,10 @@ public:
     operator TComponent*() { return this; }
 
     void Initialize();
-    HWND Handle();
+    HWND Handle() override;
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& utf8);
-    TForm* MainForm() const { return mainForm_; }
+    TForm* MainForm() const override { return mainForm_; }
 
     // Creates a form; the variable is set before the form's constructor runs. The first form
     // created becomes the main form.
@@ -60,13 +63,13 @@ public:
     // under Wine a window still alive when static objects are destroyed turns the exit code to 0.
     void Shutdown();
     // Handles one message, or waits for one. False once the quit request has been handled.
-    bool HandleMessage();
+    bool HandleMessage() override;
     // Handles every waiting message and returns.
     void ProcessMessages();
-    bool Terminated() const { return terminated_; }
+    bool Terminated() const override { return terminated_; }
     // Posts the quit request.
-    void Terminate();
-    void Minimize();
+    void Terminate() override;
+    void Minimize() override;
     void Restore();
     bool Minimized() const;
 
@@ -74,13 +77,7 @@ public:
     template <class F>
     void Guard(F&& f) noexcept
     {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            Report(e.what());
-        } catch (...) {
-            Report("Unknown error");
-        }
+        GuardEvent(std::forward<F>(f));
     }
     // The default error box: the title as caption, stop icon, OK, the message with a full stop
     // appended unless it is empty or ends in a character up to '.'. Only one is open at a time:
@@ -93,7 +90,7 @@ public:
     // keeps it above the window it was opened from: the active window; when no window of ours is
     // active (another program is), the newest visible form that takes input; else the
     // application window. Never a form about to be destroyed, which would take the box with it.
-    HWND ModalOwner() const;
+    HWND ModalOwner() const override;
 
     // Disables the application's enabled top-level windows except `except`; returns them.
     std::vector<HWND> DisableTaskWindows(HWND except);
@@ -106,11 +103,13 @@ private:
     // ShowException for the guard, raising nothing: a box that cannot be shown (no memory left
     // for its text) is given up rather than end the program.
     void Report(const char* message) noexcept;
+    // The event guard's reporter: the application object's Report.
+    static void ReportEventError(const char* message) noexcept;
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT Message(HWND, UINT, WPARAM, LPARAM);
     void ProcessOne(MSG& msg);
     friend class TForm;
-    void FormDestroyed(TForm* f);
+    void FormDestroyed(TForm* f) override;
     // The newest visible form that takes input (a modal dialog rather than the main form) and is
     // not being released.
     TForm* TopForm() const;
@@ -124,3 +123,9 @@ private:
 };
 
 extern TApplication Application;
+
+// Reports an error that ends the program: a line "title: message" on the standard error stream
+// and, when `showBox` and a window can be made, the application's error box, which returns once
+// the user has closed it. The message takes the error box's full stop. The title is the
+// application's, else the program file's name.
+void ReportFatalError(const std::string& message, bool showBox);

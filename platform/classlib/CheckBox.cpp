@@ -1,5 +1,5 @@
 #include "platform/classlib/CheckBox.h"
-#include "platform/classlib/Forms.h"
+#include "platform/classlib/EventGuard.h"
 
 bool TCheckBox::Checked() const
 {
@@ -27,7 +27,7 @@ void TCheckBox::HandleCreated()
 
 void TCheckBox::Command(WORD code)
 {
-    if (code == BN_CLICKED) Application.Guard([this] { Click(); });
+    if (code == BN_CLICKED) GuardEvent([this] { Click(); });
 }
 
 HBRUSH TCheckBox::ControlColor(HDC dc)

@@ -1,5 +1,4 @@
 #include "platform/classlib/Control.h"
-#include "platform/classlib/Forms.h"
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {

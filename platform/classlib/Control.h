@@ -1,13 +1,12 @@
 #pragma once
 #include "platform/classlib/Colors.h"
 #include "platform/classlib/Component.h"
+#include "platform/classlib/ControlHost.h"
 #include "platform/classlib/Cursors.h"
 #include "platform/classlib/Font.h"
 #include "platform/classlib/Layout.h"
 #include <windows.h>
 #include <string>
-
-class TForm;
 
 enum TAlign { alNone, alClient };
 
@@ -16,8 +15,8 @@ class TControl : public TComponent {
 public:
     using TComponent::TComponent;
 
-    TForm* Parent() const { return parent_; }
-    void SetParent(TForm* f) { parent_ = f; }
+    TControlHost* Parent() const { return parent_; }
+    void SetParent(TControlHost* f) { parent_ = f; }
 
     int Left() const { return left_; }
     int Top() const { return top_; }
@@ -55,7 +54,7 @@ public:
     bool SetEvent(const std::string& name, TNotifyEvent handler) override;
 
 protected:
-    TForm* parent_ = nullptr;
+    TControlHost* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true, enabled_ = true;
     TCursor cursor_ = crDefault;

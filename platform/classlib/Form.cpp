@@ -1,8 +1,11 @@
 #include "platform/classlib/Form.h"
-#include "platform/classlib/Application.h"
+#include "platform/classlib/EventGuard.h"
+#include "platform/classlib/FormHost.h"
 #include "platform/classlib/Screen.h"
 #include "platform/classlib/Exception.h"
 #include "platform/system/ProgramIcon.h"
+#include "platform/system/TaskWindows.h"
+#include "platform/system/Text.h"
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -70,7 +73,7 @@ TForm::~TForm()
     pressed_ = nullptr;
     DestroyComponents();
     hwnd_.reset();
-    Application.FormDestroyed(this);
+    if (TFormHost* host = InstalledFormHost()) host->FormDestroyed(this);
 }
 
 bool TForm::SetProperty(const LayoutProperty& p)
@@ -208,7 +211,7 @@ void TForm::CreateWindowHandle()
     RECT r{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&r, style, FALSE, 0);
     hwnd_.reset(CreateWindowExW(0, kFormClass, Widen(caption_).c_str(), style, left_, top_, r.right - r.left,
-                                r.bottom - r.top, Application.Handle(), nullptr, inst, this));
+                                r.bottom - r.top, FormHost().Handle(), nullptr, inst, this));
     if (!hwnd_) throw EOutOfResources("Error creating window for " + Name());
 }
 
@@ -223,7 +226,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     // Nothing may unwind into user32: an error (painting, say) goes to the error box and the
     // message counts as handled.
     LRESULT result = 0;
-    Application.Guard([&] { result = self->Message(msg, wp, lp); });
+    GuardEvent([&] { result = self->Message(msg, wp, lp); });
     return result;
 }
 
@@ -276,7 +279,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         pressed_ = nullptr;
         if (GetCapture() == hwnd) ReleaseCapture();
         RECT r = c ? c->HitRect() : RECT{};
-        if (c && PtInRect(&r, pt) && c->Enabled()) Application.Guard([c] { c->Click(); });
+        if (c && PtInRect(&r, pt) && c->Enabled()) GuardEvent([c] { c->Click(); });
         return 0;
     }
     case WM_SETCURSOR: {
@@ -314,7 +317,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
         return 0;
     case WM_CLOSE:
-        Application.Guard([this] { Close(); });
+        GuardEvent([this] { Close(); });
         return 0;
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
@@ -323,7 +326,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         case SC_MAXIMIZE:
             return 0;  // the windows stay where they were placed
         case SC_MINIMIZE:
-            Application.Minimize();
+            FormHost().Minimize();
             return 0;
         default:
             break;
@@ -506,8 +509,8 @@ int TForm::ShowModal()
     HWND previous = GetActiveWindow();
     // Owned by the window it is opened from, the window manager keeps it above that one whatever
     // the user clicks; still owned, it has no taskbar button of its own.
-    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application.ModalOwner()));
-    std::vector<HWND> disabled = Application.DisableTaskWindows(hwnd_.get());
+    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(FormHost().ModalOwner()));
+    std::vector<HWND> disabled = DisableTaskWindows(hwnd_.get());
     modal_ = true;
     modalResult_ = mrNone;
     struct Restore {
@@ -516,7 +519,7 @@ int TForm::ShowModal()
         HWND previous;
         ~Restore()
         {
-            TApplication::EnableTaskWindows(disabled);
+            EnableTaskWindows(disabled);
             form->Hide();
             form->modal_ = false;
             if (previous && IsWindow(previous)) SetActiveWindow(previous);
@@ -524,8 +527,8 @@ int TForm::ShowModal()
     } restore{this, disabled, previous};
     Show();
     while (modalResult_ == mrNone) {
-        Application.HandleMessage();
-        if (Application.Terminated()) modalResult_ = mrCancel;
+        FormHost().HandleMessage();
+        if (FormHost().Terminated()) modalResult_ = mrCancel;
     }
     return modalResult_;
 }
@@ -533,7 +536,7 @@ int TForm::ShowModal()
 void TForm::Close()
 {
     if (modal_) modalResult_ = mrCancel;
-    else if (Application.MainForm() == this) Application.Terminate();
+    else if (FormHost().MainForm() == this) FormHost().Terminate();
     else Hide();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/classlib/ControlHost.h"
 #include "platform/classlib/Controls.h"
 #include "platform/system/Handles.h"
 #include <functional>
@@ -18,12 +19,12 @@ enum TPosition { poDesigned, poDesktopCenter };
 // A derived form publishes its fields and handlers and then calls LoadLayout from its constructor:
 //
 //   Load("TWNDQUARVINE", {Field("fundo", fundo), ...}, {Handler("fecharClick", &TwndQuarvine::fecharClick)});
-class TForm : public TComponent {
+class TForm : public TComponent, public TControlHost {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
-    HWND Handle() const { return hwnd_.get(); }
+    HWND Handle() const override { return hwnd_.get(); }
     const std::string& Caption() const { return caption_; }
     int Left() const { return left_; }
     int Top() const { return top_; }
@@ -68,9 +69,9 @@ public:
     // Takes the focus from a control that is losing it (disabled): the form keeps the keyboard,
     // and Tab goes on from the start of the tab order. The control gets it back when it is
     // enabled again, unless another control has taken the focus meanwhile.
-    void DefocusControls(TWinControl* from = nullptr);
+    void DefocusControls(TWinControl* from = nullptr) override;
     // A control was enabled: the one that lost the focus by being disabled takes it back.
-    void ControlEnabled(TWinControl* control);
+    void ControlEnabled(TWinControl* control) override;
     // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
     bool DialogKey(HWND target, WPARAM vk);
 

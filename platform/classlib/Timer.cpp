@@ -1,6 +1,6 @@
 #include "platform/classlib/Timer.h"
 #include "platform/classlib/Exception.h"
-#include "platform/classlib/Forms.h"
+#include "platform/classlib/EventGuard.h"
 
 SetTimerFunction TTimer::SystemSetTimer = &::SetTimer;
 
@@ -34,7 +34,7 @@ LRESULT CALLBACK TTimer::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_TIMER && self) {
         // The guard keeps the handler's errors out of user32.
-        if (self->enabled_ && self->onTimer_) Application.Guard([self] { self->onTimer_(self); });
+        if (self->enabled_ && self->onTimer_) GuardEvent([self] { self->onTimer_(self); });
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

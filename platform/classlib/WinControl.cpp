@@ -1,6 +1,6 @@
 #include "platform/classlib/WinControl.h"
 #include "platform/classlib/Exception.h"
-#include "platform/classlib/Forms.h"
+#include "platform/system/Text.h"
 // Wine's uxtheme.h declares its functions without C linkage for C++.
 extern "C" {
 #include <uxtheme.h>
