@@ -1,5 +1,6 @@
 #include "platform/classlib/Font.h"
 #include "platform/classlib/Exception.h"
+#include "platform/system/Text.h"
 
 CreateFontFunction TFont::SystemCreateFont = &::CreateFontIndirectW;
 

@@ -1,6 +1,7 @@
 #include "platform/classlib/Label.h"
 #include "platform/system/Handles.h"
 #include "platform/system/TextExtent.h"
+#include "platform/system/Text.h"
 #include <algorithm>
 
 namespace {

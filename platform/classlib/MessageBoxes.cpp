@@ -2,6 +2,7 @@
 #include "platform/classlib/Application.h"
 #include "platform/classlib/MessageBoxFit.h"
 #include "platform/system/Handles.h"
+#include "platform/system/Text.h"
 #include <vector>
 
 namespace {
