@@ -1,8 +1,4 @@
 #pragma once
-// The standard library's min and max, not the Windows macros.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <string>
 #include "platform/system/Text.h"
