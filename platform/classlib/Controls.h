@@ -1,4 +1,5 @@
 #pragma once
+// The control classes together, for the forms and callers that use several of them.
 #include "platform/classlib/Colors.h"
 #include "platform/classlib/Cursors.h"
 #include "platform/classlib/Component.h"

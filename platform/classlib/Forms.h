@@ -1,4 +1,6 @@
 #pragma once
+// The form, the application, the screen and the message boxes together, for the windows and
+// callers that use them all.
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/Form.h"
