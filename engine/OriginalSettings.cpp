@@ -6,6 +6,7 @@
 #include "platform/system/AppDataFolder.h"
 #include "platform/system/RegFileFormat.h"
 #include "platform/system/RegistryReader.h"
+#include "platform/system/Text.h"
 #include "platform/system/WriteOnceFile.h"
 
 namespace {
@@ -16,14 +17,6 @@ constexpr char16_t kFileName[] = u"original-settings.reg";
 constexpr std::size_t kFlushChars = 32 * 1024;
 // A file larger than this at the copy's name is not read back (nor a copy this program made).
 constexpr std::size_t kLargestCopy = std::size_t(256) << 20;
-
-// The catalogue's names and paths are plain ASCII.
-std::u16string Utf16(const char* ascii)
-{
-    std::u16string s;
-    for (; *ascii; ++ascii) s += char16_t(static_cast<unsigned char>(*ascii));
-    return s;
-}
 
 std::u16string Lower(std::u16string s)
 {
@@ -62,7 +55,7 @@ std::vector<KeyToSave> WhatARunChanges()
         for (const Procedure& procedure : group.procedures) {
             const RegistrySetting* setting = SettingOf(procedure);
             if (!setting) continue;
-            std::u16string path = Utf16(setting->path);
+            std::u16string path = Utf8ToUtf16(setting->path);
             while (!path.empty() && path.back() == u'\\') path.pop_back();
             const HKEY root = RootKeyOf(setting->root);
             KeyToSave* key = nullptr;
@@ -71,9 +64,9 @@ std::vector<KeyToSave> WhatARunChanges()
             if (!key) key = &keys.emplace_back(KeyToSave{root, path, {}, {}});
             for (const RegistryStep& step : setting->steps) {
                 if (step.operation == RegistryOperation::DeleteKey)
-                    AddOnce(key->subtrees, Utf16(step.name));
+                    AddOnce(key->subtrees, Utf8ToUtf16(step.name));
                 else
-                    AddOnce(key->values, Utf16(step.name));
+                    AddOnce(key->values, Utf8ToUtf16(step.name));
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 #include "platform/system/Handles.h"
+#include "platform/system/Text.h"
 #include "platform/system/TextExtent.h"
 
 namespace {
@@ -25,7 +26,7 @@ WideText TextOf(HWND h)
 {
     const int n = GetWindowTextLengthW(h);
     std::u16string text(static_cast<std::size_t>(n) + 1, u'\0');
-    const int got = GetWindowTextW(h, reinterpret_cast<wchar_t*>(text.data()), n + 1);
+    const int got = GetWindowTextW(h, Wide(text), n + 1);
     text.resize(static_cast<std::size_t>(std::max(0, got)));
     return WideText(std::move(text));
 }

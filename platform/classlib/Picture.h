@@ -1,7 +1,4 @@
 #pragma once
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the macros
-#endif
 #include <windows.h>
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <vector>
 #include "platform/system/RegistryApi.h"
 #include "platform/system/RegistryWalk.h"
+#include "platform/system/Text.h"
 
 namespace {
 
@@ -12,20 +13,6 @@ std::string WithoutLeadingBackslash(const std::string& key)
 {
     return IsRelative(key) ? key : key.substr(1);
 }
-
-// A path the program passes, in the code page the ANSI functions would read it in.
-std::u16string FromAnsi(const std::string& s)
-{
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::u16string w(std::size_t(n > 0 ? n : 0), u'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), reinterpret_cast<wchar_t*>(w.data()), n);
-    return w;
-}
-
-// Text for the wide calls. UTF-16 lives in std::u16string: Winelib's wchar_t is 2 bytes, its C
-// library's wide functions expect 4, so std::wstring must not be used.
-wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
 // Deletes each key of a walk after its subkeys, through the handle the walk opened it with (a
 // second open would cost a round trip to the registry a key), and remembers why something is
@@ -139,7 +126,7 @@ bool TRegistry::DeleteKey(const std::string& key) { return DeleteKeyTree(key) ==
 TKeyDeletion TRegistry::DeleteKeyTree(const std::string& key)
 {
     const HKEY base = BaseKey(IsRelative(key));
-    const std::u16string path = FromAnsi(WithoutLeadingBackslash(key));
+    const std::u16string path = AnsiToUtf16(WithoutLeadingBackslash(key));
     // No name is no subkey: opening "" would yield the base key itself and empty it.
     if (path.empty()) return TKeyDeletion::WasAbsent;
     SubtreeDeletion deletion;

@@ -1,5 +1,6 @@
 #include "platform/system/AppDataFolder.h"
 
+#include "platform/system/Text.h"
 #include <windows.h>
 #include <shlobj.h>
 
@@ -10,6 +11,5 @@ std::u16string RoamingAppDataFolder()
     wchar_t path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
         return {};
-    const char16_t* p = reinterpret_cast<const char16_t*>(path);
-    return std::u16string(p);
+    return FromWide(path);
 }

@@ -1,10 +1,7 @@
 #pragma once
-// The standard library's min and max, not the Windows macros.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <string>
+#include "platform/system/Text.h"
 #include <utility>
 
 // Owners of Win32 handles: each releases its handle in its destructor, so every path out of a
@@ -104,23 +101,3 @@ private:
     HDC dc_;
     HGDIOBJ old_;
 };
-
-// UTF-16 text for the wide-character calls. Winelib compiles with a 2-byte wchar_t against a C
-// library whose wide-string functions expect 4 bytes, so std::wstring and wcs* must not be used:
-// this keeps the text in a std::u16string, which never calls them.
-class WideText {
-public:
-    WideText() = default;
-    explicit WideText(std::u16string s) : s_(std::move(s)) {}
-    const wchar_t* c_str() const { return reinterpret_cast<const wchar_t*>(s_.c_str()); }
-    std::size_t size() const { return s_.size(); }
-    bool empty() const { return s_.empty(); }
-    const std::u16string& str() const { return s_; }
-
-private:
-    std::u16string s_;
-};
-
-WideText Widen(const std::string& utf8);
-// A UTF-16 text of `length` characters (or up to its terminating zero when -1) as UTF-8.
-std::string Narrow(const wchar_t* utf16, int length = -1);

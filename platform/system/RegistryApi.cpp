@@ -2,6 +2,7 @@
 
 #include <string>
 #include "platform/system/Handles.h"
+#include "platform/system/Text.h"
 
 namespace {
 
@@ -102,9 +103,9 @@ LSTATUS WINAPI OpenKeyNoFollow(HKEY parent, LPCWSTR name, DWORD length, REGSAM a
         if (real == parent) {
             // The predefined key itself came back: open through advapi32, which knows it, as long
             // as the name can be passed whole that way.
-            const std::u16string whole(reinterpret_cast<const char16_t*>(name), length);
+            const std::u16string whole = FromWide(name, length);
             if (whole.find(u'\0') != std::u16string::npos) return ERROR_INVALID_NAME;
-            return ::RegOpenKeyExW(parent, reinterpret_cast<const wchar_t*>(whole.c_str()), REG_OPTION_OPEN_LINK,
+            return ::RegOpenKeyExW(parent, Wide(whole), REG_OPTION_OPEN_LINK,
                                    access, opened);
         }
         root.reset(real);

@@ -1,5 +1,6 @@
 #include "platform/system/RegistryReader.h"
 
+#include "platform/system/Text.h"
 #include <utility>
 #include "platform/system/RegistryWalk.h"
 
@@ -10,11 +11,6 @@ namespace {
 REGSAM ReadAccess() { return KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | RegistryView(); }
 // Data that keeps growing between the size query and the read: give up after this many tries.
 constexpr int kMoreDataTries = 16;
-
-// UTF-16 in std::u16string, as the rest of the layer keeps it (Winelib's wchar_t is 2 bytes, its
-// C library's wide functions expect 4).
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
 LSTATUS Accept(LSTATUS rc, HKEY opened, ApiRegKey& key)
 {

@@ -2,6 +2,7 @@
 
 #include <utility>
 #include <vector>
+#include "platform/system/Text.h"
 
 namespace {
 
@@ -9,10 +10,6 @@ namespace {
 constexpr int kMoreDataTries = 16;
 // Room added when the key's measure has not caught up with a name that grew.
 constexpr DWORD kMoreRoom = 256;
-
-// UTF-16 in std::u16string, as the rest of the layer keeps it (Winelib's wchar_t is 2 bytes, its
-// C library's wide functions expect 4).
-wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }
 
 // A key on the walk's stack: how many of its subkeys it has handed out, of how many, and how
 // long its path is.

@@ -1,6 +1,7 @@
 #include "platform/system/TextExtent.h"
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -69,19 +70,36 @@ int LastRunLeft(const Ink& ink)
     return x - ink.pad;
 }
 
+// A memory DC like the screen's with the font selected, for one measure.
+class MeasureDc {
+public:
+    explicit MeasureDc(HFONT font) : screen_(nullptr), dc_(CreateCompatibleDC(screen_.get()))
+    {
+        if (dc_) font_.emplace(dc_.get(), font);
+    }
+    HDC get() const { return dc_.get(); }
+    // The size when there is nothing to draw: none without a DC, a line's height for no text.
+    std::optional<SIZE> TrivialSize(const WideText& text) const
+    {
+        if (!dc_) return SIZE{0, 0};
+        if (!text.empty()) return std::nullopt;
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc_.get(), &tm);
+        return SIZE{0, tm.tmHeight};
+    }
+
+private:
+    WindowDc screen_;
+    UniqueMemoryDc dc_;
+    std::optional<SelectGuard> font_;
+};
+
 }  // namespace
 
 SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
 {
-    WindowDc screen(nullptr);
-    UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
-    if (!dc) return SIZE{0, 0};
-    SelectGuard sf(dc.get(), font);
-    if (text.empty()) {
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc.get(), &tm);
-        return SIZE{0, tm.tmHeight};
-    }
+    const MeasureDc dc(font);
+    if (const std::optional<SIZE> trivial = dc.TrivialSize(text)) return *trivial;
     const RECT box = LayoutBox(dc.get(), text, flags, width);
     // Draw it with room all round, and see where the pixels went.
     const Ink ink = InkOf(dc.get(), text, flags, box.right, box.bottom);
@@ -90,15 +108,8 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
 
 SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags)
 {
-    WindowDc screen(nullptr);
-    UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
-    if (!dc) return SIZE{0, 0};
-    SelectGuard sf(dc.get(), font);
-    if (text.empty()) {
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc.get(), &tm);
-        return SIZE{0, tm.tmHeight};
-    }
+    const MeasureDc dc(font);
+    if (const std::optional<SIZE> trivial = dc.TrivialSize(text)) return *trivial;
     const RECT box = LayoutBox(dc.get(), text, flags, 0);
     const Ink ink = InkOf(dc.get(), text, flags, box.right, box.bottom);
     if (!ink.drawn) return SIZE{box.right, box.bottom};

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/system/Handles.h"
+#include "platform/system/Text.h"
 
 // The size of the rectangle that DrawTextW with `flags` (single line, from the top left) draws
 // `text` in with `font`: the text's layout box, widened to every pixel its glyphs set. Under Wine

@@ -1,13 +1,12 @@
 #include "platform/system/WriteOnceFile.h"
 
+#include "platform/system/Text.h"
 #include <utility>
 
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kTemporaryNameTries = 100;
-
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 std::u16string Decimal(unsigned long n)
 {
@@ -112,7 +111,7 @@ void WriteOnceFile::RemoveLeftovers() const
     const HANDLE search = FindFirstFileW(Wide(pattern), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+        const std::u16string name = FromWide(found.cFileName);
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         // The pattern also matches short names: only the long one, exactly of the form, counts.
         if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;

@@ -330,3 +330,48 @@ TEST_F(Forms, EnterAndSpacePressTheFocusedButton)
     SendMessageW(form.Button1->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(2, form.clicks);
 }
+
+// A click handler that raises, reached through the form's window procedure (a button's
+// notification, a label's mouse-up): the error box says it, the message returns to user32, and
+// the form goes on taking clicks.
+TEST_F(Forms, AClickHandlerThatRaisesInTheWindowProcedureShowsTheErrorBox)
+{
+    TTestForm form(Application, kDialog);
+    form.Show();
+    ui::Pump(100);
+    const auto clickButton = [&form] {
+        SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(form.Button1->Handle()));
+    };
+    const auto clickLabel = [&form] {
+        const RECT r = form.Label1->HitRect();
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(form.Handle(), WM_LBUTTONUP, 0, at);
+    };
+    const struct {
+        const char* what;
+        TControl* control;
+        std::function<void()> click;
+    } routes[] = {{"button", form.Button1, clickButton}, {"label", form.Label1, clickLabel}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.what);
+        int clicks = 0;
+        r.control->SetOnClick([&clicks](TObject*) {
+            ++clicks;
+            throw ERegistryException("Failed to set data for 'Enable'");
+        });
+        {
+            ui::BoxCloser closer(VK_RETURN, 150);
+            r.click();
+            ui::Pump(100);
+            const std::vector<ui::BoxInfo> boxes = closer.Boxes();
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ("Failed to set data for 'Enable'", boxes[0].text);
+        }
+        EXPECT_FALSE(Application.ErrorBoxOpen());
+        r.control->SetOnClick([&clicks](TObject*) { ++clicks; });
+        r.click();
+        EXPECT_EQ(2, clicks) << "the form took the click after the error";
+    }
+}

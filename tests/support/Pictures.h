@@ -1,9 +1,6 @@
 #pragma once
 // Test helpers for pictures: the banner as linked into the test program, picture streams built by
 // hand, and a 24-bit canvas to draw on and read pixels back from.
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the macros
-#endif
 #include <windows.h>
 
 #include <algorithm>

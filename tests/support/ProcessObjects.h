@@ -8,9 +8,6 @@
 // the USER handles (windows, menus, icons and cursors) that answer as this process's. Registry
 // keys are counted by asking every possible handle value whether it is a key, which sees keys
 // opened through any path, not just the registry object's.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <winternl.h>
 #include <cstddef>

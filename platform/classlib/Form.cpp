@@ -1,39 +1,25 @@
-#include "platform/classlib/Forms.h"
-#include "platform/classlib/MessageBoxFit.h"
-#include "platform/classlib/Runtime.h"
-#include <commctrl.h>
+#include "platform/classlib/Form.h"
+#include "platform/classlib/EventGuard.h"
+#include "platform/classlib/FormHost.h"
+#include "platform/classlib/Screen.h"
+#include "platform/classlib/Exception.h"
+#include "platform/system/ProgramIcon.h"
+#include "platform/system/TaskWindows.h"
+#include "platform/system/Text.h"
 #include <algorithm>
+#include <cctype>
 #include <map>
-
-TApplication Application;
-TScreen Screen;
 
 namespace {
 
 const wchar_t kFormClass[] = L"QZForm";
-const wchar_t kApplicationClass[] = L"TApplication";
+
 constexpr UINT WM_QZ_RELEASE = WM_APP + 0x100;
 
 std::string Upper(std::string s)
 {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// The program's icon at the sizes the desktop shows a window's icon in (the task switcher, a
-// taskbar), taken from MAINICON's images; loaded once and kept by the system.
-HICON ProgramIcon(bool smallOne)
-{
-    const int cx = GetSystemMetrics(smallOne ? SM_CXSMICON : SM_CXICON);
-    const int cy = GetSystemMetrics(smallOne ? SM_CYSMICON : SM_CYICON);
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, cx, cy, LR_SHARED));
-}
-
-TForm* FormFromHandle(HWND hwnd)
-{
-    wchar_t cls[32];
-    if (!hwnd || !GetClassNameW(hwnd, cls, 32) || lstrcmpW(cls, kFormClass) != 0) return nullptr;
-    return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 // The classes a layout may name.
@@ -69,7 +55,12 @@ private:
 
 }
 
-// ---- TForm
+TForm* FormFromHandle(HWND hwnd)
+{
+    wchar_t cls[32];
+    if (!hwnd || !GetClassNameW(hwnd, cls, 32) || lstrcmpW(cls, kFormClass) != 0) return nullptr;
+    return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
 
 TForm::TForm(TComponent* owner) : TComponent(owner) {}
 
@@ -82,7 +73,7 @@ TForm::~TForm()
     pressed_ = nullptr;
     DestroyComponents();
     hwnd_.reset();
-    Application.FormDestroyed(this);
+    if (TFormHost* host = InstalledFormHost()) host->FormDestroyed(this);
 }
 
 bool TForm::SetProperty(const LayoutProperty& p)
@@ -220,7 +211,7 @@ void TForm::CreateWindowHandle()
     RECT r{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&r, style, FALSE, 0);
     hwnd_.reset(CreateWindowExW(0, kFormClass, Widen(caption_).c_str(), style, left_, top_, r.right - r.left,
-                                r.bottom - r.top, Application.Handle(), nullptr, inst, this));
+                                r.bottom - r.top, FormHost().Handle(), nullptr, inst, this));
     if (!hwnd_) throw EOutOfResources("Error creating window for " + Name());
 }
 
@@ -235,7 +226,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     // Nothing may unwind into user32: an error (painting, say) goes to the error box and the
     // message counts as handled.
     LRESULT result = 0;
-    Application.Guard([&] { result = self->Message(msg, wp, lp); });
+    GuardEvent([&] { result = self->Message(msg, wp, lp); });
     return result;
 }
 
@@ -288,7 +279,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         pressed_ = nullptr;
         if (GetCapture() == hwnd) ReleaseCapture();
         RECT r = c ? c->HitRect() : RECT{};
-        if (c && PtInRect(&r, pt) && c->Enabled()) Application.Guard([c] { c->Click(); });
+        if (c && PtInRect(&r, pt) && c->Enabled()) GuardEvent([c] { c->Click(); });
         return 0;
     }
     case WM_SETCURSOR: {
@@ -326,7 +317,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
         return 0;
     case WM_CLOSE:
-        Application.Guard([this] { Close(); });
+        GuardEvent([this] { Close(); });
         return 0;
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {
@@ -335,7 +326,7 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         case SC_MAXIMIZE:
             return 0;  // the windows stay where they were placed
         case SC_MINIMIZE:
-            Application.Minimize();
+            FormHost().Minimize();
             return 0;
         default:
             break;
@@ -518,8 +509,8 @@ int TForm::ShowModal()
     HWND previous = GetActiveWindow();
     // Owned by the window it is opened from, the window manager keeps it above that one whatever
     // the user clicks; still owned, it has no taskbar button of its own.
-    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application.ModalOwner()));
-    std::vector<HWND> disabled = Application.DisableTaskWindows(hwnd_.get());
+    SetWindowLongPtrW(hwnd_.get(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(FormHost().ModalOwner()));
+    std::vector<HWND> disabled = DisableTaskWindows(hwnd_.get());
     modal_ = true;
     modalResult_ = mrNone;
     struct Restore {
@@ -528,7 +519,7 @@ int TForm::ShowModal()
         HWND previous;
         ~Restore()
         {
-            TApplication::EnableTaskWindows(disabled);
+            EnableTaskWindows(disabled);
             form->Hide();
             form->modal_ = false;
             if (previous && IsWindow(previous)) SetActiveWindow(previous);
@@ -536,8 +527,8 @@ int TForm::ShowModal()
     } restore{this, disabled, previous};
     Show();
     while (modalResult_ == mrNone) {
-        Application.HandleMessage();
-        if (Application.Terminated()) modalResult_ = mrCancel;
+        FormHost().HandleMessage();
+        if (FormHost().Terminated()) modalResult_ = mrCancel;
     }
     return modalResult_;
 }
@@ -545,7 +536,7 @@ int TForm::ShowModal()
 void TForm::Close()
 {
     if (modal_) modalResult_ = mrCancel;
-    else if (Application.MainForm() == this) Application.Terminate();
+    else if (FormHost().MainForm() == this) FormHost().Terminate();
     else Hide();
 }
 
@@ -553,402 +544,4 @@ void TForm::Release()
 {
     releasing_ = true;
     PostMessageW(hwnd_.get(), WM_QZ_RELEASE, 0, 0);
-}
-
-// ---- TApplication
-
-TApplication::TApplication() : TComponent(nullptr) { InstallUnhandledErrorReport(); }
-
-TApplication::~TApplication()
-{
-    DestroyComponents();
-}
-
-void TApplication::Initialize()
-{
-    // The layouts scale by the system DPI themselves. Looked up: Windows XP has no such call (and
-    // no DPI virtualisation to opt out of); the manifest says dpiAware as well.
-    using SetDpiAware = BOOL(WINAPI*)();
-    if (auto setDpiAware = reinterpret_cast<SetDpiAware>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDPIAware"))))
-        setDpiAware();
-    // The progress bar is the only common control; the standard classes are user32's own, and
-    // asking for them fails on common controls 5.8.
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS};
-    if (!InitCommonControlsEx(&icc)) throw EOutOfResources("Error initializing the common controls");
-    EnsureTahoma();
-    Handle();
-}
-
-HWND TApplication::Handle()
-{
-    if (!hwnd_) {
-        HINSTANCE inst = GetModuleHandleW(nullptr);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        if (!GetClassInfoExW(inst, kApplicationClass, &wc)) {
-            wc.lpfnWndProc = &TApplication::WindowProc;
-            wc.hInstance = inst;
-            wc.hIcon = ProgramIcon(false);
-            wc.hIconSm = ProgramIcon(true);
-            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-            wc.lpszClassName = kApplicationClass;
-            RegisterClassExW(&wc);
-        }
-        // No size: it shows nothing but its taskbar button.
-        hwnd_.reset(CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
-                                    WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                                    GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                                    nullptr, nullptr, inst, nullptr));
-        if (!hwnd_) throw EOutOfResources("Error creating window");
-    }
-    return hwnd_.get();
-}
-
-void TApplication::SetTitle(const std::string& utf8)
-{
-    title_ = utf8;
-    if (hwnd_) SetWindowTextW(hwnd_.get(), Widen(title_).c_str());
-}
-
-LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    // As a form's: nothing unwinds into user32.
-    LRESULT result = 0;
-    Application.Guard([&] { result = Message(hwnd, msg, wp, lp); });
-    return result;
-}
-
-LRESULT TApplication::Message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    switch (msg) {
-    case WM_SYSCOMMAND:
-        switch (wp & 0xFFF0) {
-        case SC_MINIMIZE:
-            Application.Minimize();
-            return 0;
-        case SC_RESTORE:
-            Application.Restore();
-            return 0;
-        case SC_CLOSE:
-            PostMessageW(hwnd, WM_CLOSE, 0, 0);
-            return 0;
-        default:
-            break;
-        }
-        break;
-    case WM_SIZE:
-        if (wp == SIZE_RESTORED && !Application.hiddenByMinimize_.empty()) Application.Restore();
-        break;
-    case WM_CLOSE:
-        // The taskbar button's close closes the main form, which ends the application.
-        if (Application.mainForm_) Application.Guard([] { Application.mainForm_->Close(); });
-        else Application.Terminate();
-        return 0;
-    case WM_ACTIVATE:
-        // The application window only carries the taskbar button: hand activation to a form.
-        if (LOWORD(wp) != WA_INACTIVE && !IsIconic(hwnd)) {
-            HWND popup = GetLastActivePopup(hwnd);
-            if (popup && popup != hwnd && IsWindowVisible(popup) && IsWindowEnabled(popup)) SetActiveWindow(popup);
-            return 0;
-        }
-        break;
-    default:
-        break;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-int TApplication::StartShowCommand() const
-{
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    GetStartupInfoW(&si);
-    return (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : SW_SHOWNORMAL;
-}
-
-void TApplication::Run()
-{
-    if (mainForm_) {
-        int show = StartShowCommand();
-        if (show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE || show == SW_MINIMIZE) {
-            // A minimized start: the taskbar button only; the main form shows on restore.
-            ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
-            if (!IsIconic(Handle())) ShowWindow(Handle(), SW_MINIMIZE);
-            hiddenByMinimize_ = {mainForm_->Handle()};
-        } else {
-            ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-            mainForm_->Show();
-            if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
-        }
-    }
-    while (!terminated_) HandleMessage();
-    Shutdown();
-}
-
-int TApplication::Execute(const std::function<void()>& program)
-{
-    std::string message;
-    try {
-        program();
-        return 0;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unknown error";
-    }
-    // Nothing half-made stays on the screen behind the box, and the box belongs to no form.
-    DestroyComponents();
-    ReportFatalError(message, true);
-    Shutdown();
-    return kUnhandledErrorExitCode;
-}
-
-void TApplication::Shutdown()
-{
-    DestroyComponents();
-    hwnd_.reset();
-}
-
-void TApplication::ProcessOne(MSG& msg)
-{
-    if (msg.message == WM_KEYDOWN) {
-        if (TForm* f = FormFromHandle(GetAncestor(msg.hwnd, GA_ROOT)))
-            if (f->DialogKey(msg.hwnd, msg.wParam)) return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-}
-
-bool TApplication::HandleMessage()
-{
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) terminated_ = true;
-        else ProcessOne(msg);
-    } else {
-        WaitMessage();
-    }
-    return !terminated_;
-}
-
-void TApplication::ProcessMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            terminated_ = true;
-            return;
-        }
-        ProcessOne(msg);
-    }
-}
-
-void TApplication::Terminate() { PostQuitMessage(0); }
-
-bool TApplication::Minimized() const { return hwnd_ && IsIconic(hwnd_.get()); }
-
-void TApplication::Minimize()
-{
-    HWND app = Handle();
-    if (IsIconic(app)) return;
-    hiddenByMinimize_.clear();
-    for (TComponent* c : Components()) {
-        auto* f = dynamic_cast<TForm*>(c);
-        if (f && f->Visible()) hiddenByMinimize_.push_back(f->Handle());
-    }
-    if (mainForm_ && mainForm_->Visible()) {
-        RECT from, to;
-        GetWindowRect(mainForm_->Handle(), &from);
-        GetWindowRect(app, &to);
-        DrawAnimatedRects(app, 3 /* IDANI_CAPTION */, &from, &to);
-    }
-    ShowWindow(app, SW_MINIMIZE);
-    for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
-}
-
-void TApplication::Restore()
-{
-    HWND app = Handle();
-    if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
-    std::vector<HWND> windows;
-    windows.swap(hiddenByMinimize_);
-    for (HWND h : windows) {
-        if (TForm* f = FormFromHandle(h)) f->Show();
-        else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
-    }
-    // A dialog open when the application was minimized takes the input again, not the main form.
-    if (TForm* top = TopForm()) SetActiveWindow(top->Handle());
-}
-
-TForm* TApplication::TopForm() const
-{
-    const auto& all = Components();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        auto* f = dynamic_cast<TForm*>(*it);
-        if (f && !f->Releasing() && f->Visible() && IsWindowEnabled(f->Handle())) return f;
-    }
-    return nullptr;
-}
-
-HWND TApplication::ModalOwner() const
-{
-    HWND active = GetActiveWindow();
-    TForm* form = FormFromHandle(active);
-    if (active && IsWindowVisible(active) && !(form && form->Releasing())) return active;
-    if (TForm* top = TopForm()) return top->Handle();
-    return hwnd_.get();
-}
-
-void TApplication::FormDestroyed(TForm* f)
-{
-    if (mainForm_ == f) mainForm_ = nullptr;
-}
-
-std::string TApplication::ErrorBoxText(const std::string& message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
-
-std::vector<HWND> TApplication::DisableTaskWindows(HWND except)
-{
-    struct Ctx {
-        HWND except;
-        std::vector<HWND> list;
-        std::exception_ptr failed;
-    } ctx{except, {}, nullptr};
-    struct Enum {
-        // Called from user32, which no exception may cross: a failure (no memory for the list)
-        // stops the walk and is raised again once user32 has returned.
-        static BOOL CALLBACK Proc(HWND h, LPARAM lp) noexcept
-        {
-            auto* c = reinterpret_cast<Ctx*>(lp);
-            try {
-                if (h != c->except && IsWindowVisible(h) && IsWindowEnabled(h)) c->list.push_back(h);
-            } catch (...) {
-                c->failed = std::current_exception();
-                return FALSE;
-            }
-            return TRUE;
-        }
-    };
-    EnumThreadWindows(GetCurrentThreadId(), &Enum::Proc, reinterpret_cast<LPARAM>(&ctx));
-    if (ctx.failed) std::rethrow_exception(ctx.failed);
-    for (HWND h : ctx.list) EnableWindow(h, FALSE);
-    return ctx.list;
-}
-
-void TApplication::EnableTaskWindows(const std::vector<HWND>& windows)
-{
-    for (HWND h : windows)
-        if (IsWindow(h)) EnableWindow(h, TRUE);
-}
-
-namespace {
-
-// A modal message box with the application title as caption; the other windows take no input
-// while it is open, and the window that was active gets the focus back.
-void ApplicationMessageBox(const std::string& text, UINT flags)
-{
-    HWND previous = GetActiveWindow();
-    // Owned by the window it is shown over, so that it stays above it (see TForm::ShowModal).
-    HWND owner = Application.ModalOwner();
-    std::vector<HWND> disabled = Application.DisableTaskWindows(nullptr);
-    struct Restore {
-        std::vector<HWND>& disabled;
-        HWND previous;
-        ~Restore()
-        {
-            TApplication::EnableTaskWindows(disabled);
-            if (previous && IsWindow(previous)) SetActiveWindow(previous);
-        }
-    } restore{disabled, previous};
-    MessageBoxFit fit;
-    MessageBoxW(owner ? owner : Application.Handle(), Widen(text).c_str(), Widen(Application.Title()).c_str(),
-                flags);
-}
-
-}
-
-void TApplication::ShowException(const std::string& message)
-{
-    // One error box at a time: a failure that repeats while the box is open would pile boxes up.
-    if (errorBoxOpen_) return;
-    errorBoxOpen_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{errorBoxOpen_};
-    ApplicationMessageBox(ErrorBoxText(message), MB_OK | MB_ICONSTOP);
-}
-
-void TApplication::Report(const char* message) noexcept
-{
-    try {
-        ShowException(message);
-    } catch (...) {
-    }
-}
-
-void ShowMessage(const std::string& utf8) { ApplicationMessageBox(utf8, MB_OK); }
-
-// ---- TScreen
-
-void TScreen::SetCursor(TCursor c)
-{
-    cursor_ = c;
-    if (c != crDefault) {
-        ::SetCursor(CursorHandle(c));
-        return;
-    }
-    // Back to the default: let the window under the pointer choose again.
-    POINT pt;
-    if (!GetCursorPos(&pt)) return;
-    HWND w = WindowFromPoint(pt);
-    DWORD pid = 0;
-    if (w) GetWindowThreadProcessId(w, &pid);
-    if (w && pid == GetCurrentProcessId()) {
-        LRESULT hit = SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-        SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(hit, WM_MOUSEMOVE));
-    } else {
-        ::SetCursor(CursorHandle(crDefault));
-    }
-}
-
-int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
-int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
-int TScreen::DesktopWidth() const { return GetSystemMetrics(SM_CXVIRTUALSCREEN); }
-int TScreen::DesktopHeight() const { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
-
-int TScreen::PixelsPerInch() const
-{
-    WindowDc dc(nullptr);
-    return GetDeviceCaps(dc.get(), LOGPIXELSY);
-}
-
-// ---- Tahoma
-
-void EnsureTahoma()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WindowDc dc(nullptr);
-    LOGFONTW lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
-    bool found = false;
-    struct Enum {
-        static int CALLBACK Proc(const LOGFONTW* f, const TEXTMETRICW*, DWORD, LPARAM lp)
-        {
-            if (lstrcmpiW(f->lfFaceName, L"Tahoma") == 0) *reinterpret_cast<bool*>(lp) = true;
-            return 1;
-        }
-    };
-    EnumFontFamiliesExW(dc.get(), &lf, &Enum::Proc, reinterpret_cast<LPARAM>(&found), 0);
-    if (found) return;
-    // Wine's own Tahoma (Debian's fonts-wine), which Debian's Wine does not look for by itself.
-    for (const wchar_t* file : {L"Z:\\usr\\share\\wine\\fonts\\tahoma.ttf", L"Z:\\usr\\share\\wine\\fonts\\tahomabd.ttf"})
-        AddFontResourceExW(file, FR_PRIVATE, nullptr);
 }

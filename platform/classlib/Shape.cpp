@@ -1,0 +1,49 @@
+#include "platform/classlib/Shape.h"
+#include "platform/system/Handles.h"
+#include <algorithm>
+
+TShape::TShape(TComponent* owner) : TGraphicControl(owner) {}
+
+void TShape::Paint(HDC dc) const
+{
+    static const int penStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
+    UniquePen pen(CreatePen(penStyles[penStyle_], penWidth_, ColorToRGB(penColor_)));
+    UniqueBrush brush(CreateSolidBrush(ColorToRGB(brushColor_)));
+    if (!pen || !brush) return;
+    SelectGuard sp(dc, pen.get());
+    SelectGuard sb(dc, brush.get());
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    // The pen is centred on the outline; keep all of it inside the control.
+    int x = left_ + penWidth_ / 2;
+    int y = top_ + penWidth_ / 2;
+    int w = width_ - penWidth_ + 1;
+    int h = height_ - penWidth_ + 1;
+    if (penWidth_ == 0) {
+        --w;
+        --h;
+    }
+    Rectangle(dc, x, y, x + w, y + h);
+}
+
+bool TShape::SetProperty(const LayoutProperty& p)
+{
+    const std::string& n = p.name;
+    if (n == "Pen.Color") penColor_ = LayoutColor(p);
+    else if (n == "Pen.Width") penWidth_ = LayoutInt(p);
+    else if (n == "Brush.Color") brushColor_ = LayoutColor(p);
+    else if (n == "Brush.Style") {
+        if (LayoutIdent(p) != "bsSolid") LayoutFail(p, "only bsSolid brushes");
+    } else if (n == "Shape") {
+        if (LayoutIdent(p) != "stRectangle") LayoutFail(p, "only stRectangle shapes");
+    } else if (n == "Pen.Style") {
+        static const char* names[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear"};
+        std::string id = LayoutIdent(p);
+        auto it = std::find(std::begin(names), std::end(names), id);
+        if (it == std::end(names)) LayoutFail(p, "unknown pen style " + id);
+        penStyle_ = static_cast<TPenStyle>(it - std::begin(names));
+    } else {
+        return TControl::SetProperty(p);
+    }
+    return true;
+}
