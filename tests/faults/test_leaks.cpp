@@ -50,6 +50,11 @@ TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
     EXPECT_EQ(before, procobjects::Take());
 }
 
+TEST(Leaks, GdiObjectsAreCountedForTheLeakChecks)
+{
+    procobjects::GdiCheck();
+}
+
 void PlantNamespaces()
 {
     for (const std::string& g : {kGuid1, kGuid2})

@@ -11,6 +11,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "support/gtest.h"
 #include <windows.h>
 #include <winternl.h>
 #include <cstddef>
@@ -20,7 +21,7 @@
 namespace procobjects {
 
 struct Counts {
-    int gdi = 0;
+    int gdi = 0;  // -1 where the platform gives no count: GdiCheck then records the check as skipped
     int user = 0;
     int registryKeys = 0;
     bool operator==(const Counts&) const = default;
@@ -123,6 +124,16 @@ inline int RegistryKeyHandles()
                               nullptr) == ERROR_SUCCESS;
     }
     return n;
+}
+
+// For the leak tests' GDI part: a case of its own that passes where GDI objects are counted, and
+// is skipped with the reason where they are not, so that the output says what was not checked.
+inline void GdiCheck()
+{
+    if (GdiObjects() < 0)
+        GTEST_SKIP() << "this Wine gives a process no way to count its GDI objects: the leak checks here "
+                        "compare registry key handles and USER objects only";
+    ASSERT_GT(GdiObjects(), 0) << "no GDI object counted, not even the stock ones";
 }
 
 inline Counts Take()

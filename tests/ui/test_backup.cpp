@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
@@ -26,8 +27,8 @@ const std::string kFileSystemPath = std::string("HKLM\\") + kFileSystemKey;
 const std::string kPrefetchPath = std::string("HKLM\\") + kPrefetchKey;
 
 // Button1's middle, and the "X", in dialog coordinates.
-constexpr POINT kRestoreButton{260, 100};
-constexpr POINT kCloseMark{318, 19};
+POINT RestoreButton() { return layout::Backup().Centre("Button1"); }
+POINT CloseMark() { return layout::Backup().Centre("Label5"); }
 
 const LayoutRow kLayout[] = {
     {"Shape1", "TShape", 0, 0, 336, 125, nullptr, 0, 0, 0, crDefault, -1},
@@ -83,7 +84,7 @@ protected:
         EXPECT_TRUE(ui::FindMessageBoxes().empty());
     }
     // Presses "Restore..." with a mouse click; the message boxes it opens are read and closed.
-    static void PressRestore(TForm2& d) { ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y); }
+    static void PressRestore(TForm2& d) { ui::ClickAt(d.Handle(), RestoreButton()); }
 };
 
 void ExpectPlainBox(const ui::BoxInfo& box, const std::string& text)
@@ -171,14 +172,17 @@ TEST_F(RestoreDialog, XClosesWithoutWriting)
 {
     RegistrySeam seam;
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
-        // Only the "X" closes: clicks on the heading, the sentence and the box do nothing.
-        for (POINT p : {POINT{40, 25}, POINT{100, 62}, POINT{20, 75}, POINT{300, 30}, POINT{305, 19}}) {
+        // Only the "X" closes: clicks on the heading, the sentence, the box and the bare places
+        // left of the "X" do nothing.
+        const layout::FormLayout form = layout::Backup();
+        for (POINT p : {form.Centre("Label1"), form.Centre("Label2"), form.At("Shape2", 5, 27),
+                        form.Free("Label5", -12, 22), form.Free("Label5", -7, 11)}) {
             ui::ClickAt(d.Handle(), p.x, p.y);
             EXPECT_EQ(mrNone, d.ModalResult()) << p.x << "," << p.y;
         }
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), kCloseMark.x, kCloseMark.y));
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), 100, 62));
-        ui::ClickAt(d.Handle(), kCloseMark.x, kCloseMark.y);
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), CloseMark()));
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), form.Centre("Label2")));
+        ui::ClickAt(d.Handle(), CloseMark());
         EXPECT_EQ(mrCancel, d.ModalResult());
     }));
     EXPECT_TRUE(seam.Calls().empty()) << testing::PrintToString(seam.Trace());
