@@ -39,6 +39,17 @@ struct Expected {
 
 inline const Value kDeleted{};
 
+// A value of the table as the registry holds it after the step (kDeleted for a deleted value).
+inline Value After(const settings::Setting& v)
+{
+    return v.type == REG_SZ ? Value{REG_SZ, Sz(v.text)} : v.type == REG_DWORD ? Value{REG_DWORD, Dword(v.number)}
+                                                                              : kDeleted;
+}
+inline Value After(const std::string& procedure, std::size_t step)
+{
+    return After(settings::Named(procedure).values.at(step));
+}
+
 inline const std::vector<Expected>& Procedures()
 {
     static const std::vector<Expected> all = [] {
@@ -60,12 +71,7 @@ inline const std::vector<Expected>& Procedures()
                 if (std::string(f.name) == p.name) run = f.run;
             if (!run) throw std::logic_error(std::string("no program procedure for ") + p.name);
             Expected e{p.name, run, p.root, p.rootName, p.path, {}};
-            for (const settings::Setting& v : p.values) {
-                const Value after = v.type == REG_SZ      ? Value{REG_SZ, Sz(v.text)}
-                                    : v.type == REG_DWORD ? Value{REG_DWORD, Dword(v.number)}
-                                                          : kDeleted;
-                e.effects.push_back({v.name, after, v.bytes});
-            }
+            for (const settings::Setting& v : p.values) e.effects.push_back({v.name, After(v), v.bytes});
             out.push_back(std::move(e));
         }
         return out;

@@ -1,6 +1,7 @@
 #include "support/gtest.h"
 #include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
+#include "support/ExpectedSettings.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
@@ -18,13 +19,15 @@ using testing::ElementsAreArray;
 
 namespace {
 
-const char kBootKey[] = "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction";
-const char kFileSystemKey[] = "SYSTEM\\CurrentControlSet\\Control\\FileSystem";
-const char kPrefetchKey[] =
-    "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters";
-const std::string kBootPath = std::string("HKLM\\") + kBootKey;
-const std::string kFileSystemPath = std::string("HKLM\\") + kFileSystemKey;
-const std::string kPrefetchPath = std::string("HKLM\\") + kPrefetchKey;
+using expectedsettings::After;
+
+// The restore set's three keys, as paths under HKLM and as the seam names them.
+const std::string kBootKey = settings::KeyPath(settings::Named("RestoreBootDefrag"));
+const std::string kFileSystemKey = settings::KeyPath(settings::Named("RestoreMftZone"));
+const std::string kPrefetchKey = settings::KeyPath(settings::Named("RestorePrefetch"));
+const std::string kBootPath = settings::RootedKey(settings::Named("RestoreBootDefrag"));
+const std::string kFileSystemPath = settings::RootedKey(settings::Named("RestoreMftZone"));
+const std::string kPrefetchPath = settings::RootedKey(settings::Named("RestorePrefetch"));
 
 // Button1's middle, and the "X", in dialog coordinates.
 POINT RestoreButton() { return layout::Backup().Centre("Button1"); }
@@ -43,11 +46,10 @@ const LayoutRow kLayout[] = {
 // The registry as an optimization leaves it, so that a restore visibly changes every value.
 void WriteOptimizedValues()
 {
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kBootKey, "OptimizeComplete", {REG_SZ, Sz("Yes")});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kBootKey, "Enable", {REG_SZ, Sz("Y")});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kFileSystemKey, "NtfsMftZoneReservation", {REG_DWORD, Dword(3)});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnableSuperfetch", {REG_DWORD, Dword(1)});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnablePrefetcher", {REG_DWORD, Dword(1)});
+    for (const char* tweak : {"EnableBootDefrag", "EnlargeMftZone", "EnablePrefetch"}) {
+        const settings::Procedure& p = settings::Named(tweak);
+        for (const settings::Setting& v : p.values) regtest::WriteValue(p.root, settings::KeyPath(p), v.name, After(v));
+    }
 }
 
 struct Values {
@@ -62,9 +64,10 @@ Values ReadValues()
             regtest::ReadValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnableSuperfetch"),
             regtest::ReadValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnablePrefetcher")};
 }
-const Values kOptimized{{REG_SZ, Sz("Yes")}, {REG_SZ, Sz("Y")}, {REG_DWORD, Dword(3)}, {REG_DWORD, Dword(1)},
-                        {REG_DWORD, Dword(1)}};
-const Values kRestored{{REG_SZ, Sz("No")}, {REG_SZ, Sz("N")}, {REG_DWORD, Dword(1)}, {}, {REG_DWORD, Dword(3)}};
+const Values kOptimized{After("EnableBootDefrag", 0), After("EnableBootDefrag", 1), After("EnlargeMftZone", 0),
+                        After("EnablePrefetch", 0), After("EnablePrefetch", 1)};
+const Values kRestored{After("RestoreBootDefrag", 0), After("RestoreBootDefrag", 1), After("RestoreMftZone", 0),
+                       After("RestorePrefetch", 0), After("RestorePrefetch", 1)};
 
 std::string Snapshot()
 {
@@ -322,9 +325,9 @@ TEST_P(RefusedOpens, SayNotFullyRestored)
 
 INSTANTIATE_TEST_SUITE_P(Rights, RefusedOpens,
                          testing::Values(RefusedOpenCase{"AllOfHklm", nullptr, false, false, false},
-                                         RefusedOpenCase{"BootKey", kBootKey, false, true, true},
-                                         RefusedOpenCase{"FileSystemKey", kFileSystemKey, true, false, true},
-                                         RefusedOpenCase{"PrefetchKey", kPrefetchKey, true, true, false}),
+                                         RefusedOpenCase{"BootKey", kBootKey.c_str(), false, true, true},
+                                         RefusedOpenCase{"FileSystemKey", kFileSystemKey.c_str(), true, false, true},
+                                         RefusedOpenCase{"PrefetchKey", kPrefetchKey.c_str(), true, true, false}),
                          [](const testing::TestParamInfo<RefusedOpenCase>& i) { return i.param.what; });
 
 // A refused write ends "Restore..." at once: no later procedure, no "Restored!", the error box

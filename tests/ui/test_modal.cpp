@@ -67,8 +67,8 @@ void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, SIZE siz
             EXPECT_FALSE(IsWindowEnabled(wndQuarvine->Handle()));
             RECT r;
             GetWindowRect(d.Handle(), &r);
-            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - size.cx) / 2), r.left);
-            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - size.cy) / 2), r.top);
+            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - int(size.cx)) / 2), r.left);
+            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - int(size.cy)) / 2), r.top);
             ui::ClickAt(d.Handle(), closeMark);
             EXPECT_EQ(mrCancel, d.ModalResult());
         }));

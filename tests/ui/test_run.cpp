@@ -5,6 +5,7 @@
 #include "platform/system/Handles.h"
 
 #include "engine/Catalogue.h"
+#include "support/ExpectedSettings.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
 #include "ui/sobre.h"
@@ -38,8 +39,7 @@ const std::vector<WrittenValue>& TweakValues()
         std::vector<WrittenValue> out;
         for (const settings::Procedure* p : settings::Tweaks())
             for (const settings::Setting& v : p->values)
-                out.push_back({p->root, settings::KeyPath(*p), v.name,
-                               v.type == REG_SZ ? Value{REG_SZ, Sz(v.text)} : Value{REG_DWORD, Dword(v.number)}});
+                out.push_back({p->root, settings::KeyPath(*p), v.name, expectedsettings::After(v)});
         return out;
     }();
     return all;

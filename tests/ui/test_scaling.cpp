@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/MainWindowTest.h"
 #include "support/UiDriver.h"
 #include <climits>
@@ -132,9 +133,14 @@ TEST_F(Scaled, TheHandShowsOverTheGlyphsAndTheMinimizeGlyphMinimizes)
 {
     const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
     const RECT minimize = wndQuarvine->minimizar->BoundsRect(), close = wndQuarvine->fechar->BoundsRect();
-    // Where the picture draws the glyphs, scaled: bar columns 353-357 rows 19-21, cross 372-382 / 12-24.
-    const POINT bar{S(8) + MulDiv(355, S(393), 393), S(8) + MulDiv(20, S(37), 37)};
-    const POINT cross{S(8) + MulDiv(377, S(393), 393), S(8) + MulDiv(18, S(37), 37)};
+    // Where the picture draws the glyphs (bar columns 353-357 rows 19-21, cross 372-382 / 12-24 of
+    // the picture, which is the banner's size at 96 dpi), stretched over the banner's scaled place.
+    const RECT picture = layout::Main(96).Rect("fundo"), shown = layout::Main().Rect("fundo");
+    auto onBanner = [&](int x, int y) {
+        return POINT{shown.left + MulDiv(x, shown.right - shown.left, picture.right - picture.left),
+                     shown.top + MulDiv(y, shown.bottom - shown.top, picture.bottom - picture.top)};
+    };
+    const POINT bar = onBanner(355, 20), cross = onBanner(377, 18);
     EXPECT_TRUE(PtInRect(&minimize, bar));
     EXPECT_TRUE(PtInRect(&close, cross));
     EXPECT_EQ(hand, ui::CursorAt(Main(), bar.x, bar.y));
