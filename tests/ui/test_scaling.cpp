@@ -152,3 +152,27 @@ TEST_F(Scaled, TheHandShowsOverTheGlyphsAndTheMinimizeGlyphMinimizes)
     ui::Pump(100);
     EXPECT_TRUE(wndQuarvine->Visible());
 }
+
+// The tests click where the layout puts a control, scaled; that must be where the window has it.
+TEST_F(Scaled, TheLayoutPlacesTheTestsClickAreWhereTheWindowHasTheControls)
+{
+    const layout::FormLayout main = layout::Main();
+    TwndQuarvine& w = *wndQuarvine;
+    for (const TControl* c : std::initializer_list<const TControl*>{
+             w.fundo, w.fechar, w.minimizar, w.Label1, w.Label2, w.txtStatus, w.Label4, w.Shape1, w.ProgressBar1,
+             w.btnOtimizar, w.btnBackup, w.cBoot, w.cCache, w.cPrefetch, w.cDefrag}) {
+        const RECT laid = main.Rect(c->Name()), has = c->BoundsRect();
+        SCOPED_TRACE(c->Name() + ": laid out " + Text(laid) + ", has " + Text(has));
+        // A label sizes itself to its text; its place and the point the tests click stay.
+        if (dynamic_cast<const TLabel*>(c)) {
+            EXPECT_EQ(laid.left, has.left);
+            EXPECT_EQ(laid.top, has.top);
+            EXPECT_TRUE(PtInRect(&has, main.Centre(c->Name())));
+        } else {
+            EXPECT_TRUE(EqualRect(&laid, &has));
+        }
+    }
+    const SIZE client = main.ClientSize();
+    EXPECT_EQ(client.cx, w.ClientWidth());
+    EXPECT_EQ(client.cy, w.ClientHeight());
+}
