@@ -187,6 +187,11 @@ TEST_F(DamagedLayout, EachDamageIsAClearErrorAndLeavesNothingBehind)
 }
 
 // Cut anywhere, the layout is refused with the line it broke on; never a crash.
+TEST(DamagedLayoutGdi, GdiObjectsAreCountedForTheLeakCheck)
+{
+    procobjects::GdiCheck();
+}
+
 TEST_F(DamagedLayout, CutAtEveryLineIsRefused)
 {
     const std::string& L = res.layout;

@@ -8,7 +8,7 @@
 #include <functional>
 #include "engine/Catalogue.h"
 #include "support/ExpectedSettings.h"
-#include "support/MainWindowTest.h"
+#include "support/NameSpaceTest.h"
 #include "support/RegistrySeam.h"
 #include "support/RunProbe.h"
 #include "support/WideRegistry.h"
@@ -16,6 +16,8 @@
 using expectedsettings::kGuid1;
 using expectedsettings::kGuid2;
 using expectedsettings::kNameSpace;
+using nstest::G1;
+using nstest::G2;
 
 namespace {
 
@@ -23,9 +25,6 @@ using Hive = std::map<std::string, std::string>;
 
 const char kOptimized[] = "Status: Optimized!";
 const char kPartly[] = "Status: Partly optimized: access to some settings was refused.";
-
-const std::u16string kG1 = wreg::W(kGuid1);
-const std::u16string kG2 = wreg::W(kGuid2);
 
 // Keys outside the subtrees that a mistaken walk would reach first: where a best-fitted
 // "\SOFTWARE\Victim" resolves from the root, the target of the planted links, and a key beside
@@ -89,73 +88,70 @@ void Chain(HKEY parent, const std::u16string& name, int depth)
 
 const Shape kShapes[] = {
     {"fullwidth backslashes", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::Key k = wreg::Create(g1.get(), u"＼SOFTWARE＼Victim");
          wreg::SetString(k.get(), u"v", u"x");
          wreg::Create(k.get(), u"inner");
-         wreg::Key g2 = wreg::Create(ns, kG2);
+         wreg::Key g2 = wreg::Create(ns, G2());
          wreg::Create(g2.get(), u"＼Software");
      }},
     {"set minus as a backslash", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::Create(g1.get(), u"∖SOFTWARE∖Victim");
-         wreg::Key g2 = wreg::Create(ns, kG2);
+         wreg::Key g2 = wreg::Create(ns, G2());
          wreg::Create(g2.get(), u"∖");
      }},
     {"a lone fullwidth backslash", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::Create(g1.get(), u"＼");
-         wreg::Key g2 = wreg::Create(ns, kG2);
+         wreg::Key g2 = wreg::Create(ns, G2());
          wreg::Key k = wreg::Create(g2.get(), u"＼");
          wreg::Create(k.get(), u"＼");
      }},
     {"names with no ANSI form", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::Key jp = wreg::Create(g1.get(), u"日本");
          wreg::Create(jp.get(), u"inner");
          wreg::Create(g1.get(), u"😀");
-         wreg::Key g2 = wreg::Create(ns, kG2);
+         wreg::Key g2 = wreg::Create(ns, G2());
          wreg::Key greek = wreg::Create(g2.get(), u"Ωμέγα");
          wreg::SetString(greek.get(), u"Я", u"значение");
      }},
     {"a name that best-fits onto a sibling's", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::Key macron = wreg::Create(g1.get(), u"Ā");
          wreg::Create(macron.get(), u"x");
          wreg::Create(g1.get(), u"A");
-         wreg::Key g2 = wreg::Create(ns, kG2);
+         wreg::Key g2 = wreg::Create(ns, G2());
          wreg::Create(g2.get(), u"Ā");
      }},
     {"links to sentinels, inside and as the namespace key", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::MakeLink(g1.get(), u"link", u"\\Registry\\Machine\\Software\\Precious");
-         wreg::MakeLink(ns, kG2, u"\\Registry\\Machine\\SOFTWARE\\Victim");
+         wreg::MakeLink(ns, G2(), u"\\Registry\\Machine\\SOFTWARE\\Victim");
      }},
     {"dangling links", [](HKEY ns) {
-         wreg::Key g1 = wreg::Create(ns, kG1);
+         wreg::Key g1 = wreg::Create(ns, G1());
          wreg::MakeLink(g1.get(), u"gone", u"\\Registry\\Machine\\Software\\QZNowhere");
-         wreg::MakeLink(ns, kG2, u"\\Registry\\Machine\\Software\\QZNowhereEither");
+         wreg::MakeLink(ns, G2(), u"\\Registry\\Machine\\Software\\QZNowhereEither");
      }},
     {"a chain 10,000 deep", [](HKEY ns) {
-         Chain(ns, kG1, 10000);
-         wreg::Create(ns, kG2);
+         Chain(ns, G1(), 10000);
+         wreg::Create(ns, G2());
      }},
     {"10,000 siblings", [](HKEY ns) {
-         wreg::Create(ns, kG1);
-         wreg::Key g2 = wreg::Create(ns, kG2);
+         wreg::Create(ns, G1());
+         wreg::Key g2 = wreg::Create(ns, G2());
          for (int i = 0; i < 10000; ++i) wreg::Create(g2.get(), wreg::W("s" + std::to_string(i)));
      }},
 };
 
-// The window timer's stand-in: the test delivers each tick itself.
-UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
-
-class HostileSubtrees : public MainWindowTest, public ::testing::WithParamInterface<Shape> {
+class HostileSubtrees : public NameSpaceTest, public ::testing::WithParamInterface<Shape> {
 protected:
     // Both hives as they stand before any shape is planted; every case must leave them so.
     static void SetUpTestSuite()
     {
-        MainWindowTest::SetUpTestSuite();
+        NameSpaceTest::SetUpTestSuite();
         PlantSentinels();
         ClearSubtrees();
         before_ = new Hive(Hives());
@@ -165,47 +161,12 @@ protected:
         delete before_;
         before_ = nullptr;
     }
-    void SetUp() override
-    {
-        ClearSubtrees();
-        TTimer::SystemSetTimer = &ArmedOnly;
-        MainWindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
-        ClearSubtrees();
-    }
-
-    static void ClearSubtrees()
-    {
-        wreg::Key ns = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
-        wreg::Remove(ns.get(), kG1);
-        wreg::Remove(ns.get(), kG2);
-    }
     static void Plant(const Shape& shape)
     {
         wreg::Key ns = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
         shape.plant(ns.get());
-        ASSERT_TRUE(wreg::Exists(ns.get(), kG1));
-        ASSERT_TRUE(wreg::Exists(ns.get(), kG2));
-    }
-    static bool SubtreesGone()
-    {
-        wreg::Key ns = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
-        return !wreg::Exists(ns.get(), kG1) && !wreg::Exists(ns.get(), kG2);
-    }
-    // A run of the "Optimize boot files." group alone, clicked and ticked through to its end.
-    static void RunBootGroupOnly()
-    {
-        for (TCheckBox* b : {wndQuarvine->cDefrag, wndQuarvine->cPrefetch, wndQuarvine->cCache}) b->SetChecked(false);
-        const POINT p = runtest::Middle(*wndQuarvine->btnOtimizar);
-        ui::ClickAt(Main(), p.x, p.y);
-        TTimer& t = *wndQuarvine->Timer1;
-        ASSERT_TRUE(t.Enabled()) << "the click started a run";
-        for (int i = 0; i < 4 && t.Enabled(); ++i) Application.Guard([&t] { t.OnTimer()(&t); });
-        EXPECT_FALSE(t.Enabled()) << "four ticks end the run";
+        ASSERT_TRUE(wreg::Exists(ns.get(), G1()));
+        ASSERT_TRUE(wreg::Exists(ns.get(), G2()));
     }
 
     static inline Hive* before_ = nullptr;

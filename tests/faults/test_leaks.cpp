@@ -14,7 +14,9 @@ using procobjects::Counts;
 
 namespace {
 
-// The counters must see a leak, or the leak tests prove nothing.
+// The counters must see a leak, or the leak tests prove nothing. Where GDI objects cannot be
+// counted (32-bit Wine implements neither GetGuiResources nor the shared GDI handle table), the
+// other two counters are still checked, and GdiObjectsAreCountedForTheLeakChecks says so.
 TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
 {
     // The first window of a process loads for good what every later one shares (system colours,
@@ -22,9 +24,11 @@ TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
     DestroyWindow(CreateWindowExA(0, "STATIC", "warm", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr));
     const Counts before = procobjects::Take();
-    // 32-bit Wine implements neither GetGuiResources nor the shared GDI handle table.
-    if (before.gdi < 0) GTEST_SKIP() << "this Wine gives a process no way to count its GDI objects";
-    ASSERT_GT(before.gdi, 0) << "no way to count GDI objects here";
+    const bool gdi = before.gdi >= 0;
+    if (gdi) {
+        ASSERT_GT(before.gdi, 0) << "no GDI object counted, not even the stock ones";
+    }
+    ASSERT_GE(before.user, 0);
 
     HGDIOBJ objects[4] = {CreateSolidBrush(RGB(1, 2, 3)), CreateSolidBrush(RGB(4, 5, 6)),
                           CreateSolidBrush(RGB(7, 8, 9)), CreatePen(PS_SOLID, 1, RGB(7, 8, 9))};
@@ -34,7 +38,9 @@ TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key));
     const Counts during = procobjects::Take();
-    EXPECT_GE(during.gdi, before.gdi + 4) << "three brushes and a pen";
+    if (gdi) {
+        EXPECT_GE(during.gdi, before.gdi + 4) << "three brushes and a pen";
+    }
     EXPECT_GE(during.user, before.user + 2) << "a window and a menu";
     EXPECT_EQ(before.registryKeys + 1, during.registryKeys);
 
@@ -45,9 +51,16 @@ TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
     Counts after = procobjects::Take();
     EXPECT_EQ(before.registryKeys, after.registryKeys);
     EXPECT_EQ(before.user, after.user);
-    EXPECT_EQ(before.gdi + 1, after.gdi) << "only the pen is left";
+    if (gdi) {
+        EXPECT_EQ(before.gdi + 1, after.gdi) << "only the pen is left";
+    }
     DeleteObject(objects[3]);
     EXPECT_EQ(before, procobjects::Take());
+}
+
+TEST(Leaks, GdiObjectsAreCountedForTheLeakChecks)
+{
+    procobjects::GdiCheck();
 }
 
 void PlantNamespaces()

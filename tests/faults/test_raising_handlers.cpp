@@ -141,6 +141,11 @@ TEST_F(RaisingHandlers, APaintingThatRaisesShowsTheErrorBoxAndLeaksNothing)
 
 // The walk over the thread's windows runs in a callback of user32: no memory for its list is
 // raised to the caller once the walk is over, with no window disabled.
+TEST(RaisingHandlersGdi, GdiObjectsAreCountedForTheLeakCheck)
+{
+    procobjects::GdiCheck();
+}
+
 TEST_F(RaisingHandlers, NoMemoryInTheWindowWalkIsRaisedAfterIt)
 {
     ASSERT_TRUE(IsWindowEnabled(Main()));

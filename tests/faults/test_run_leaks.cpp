@@ -4,6 +4,7 @@
 
 #include "platform/classlib/Forms.h"
 #include "support/ExpectedSettings.h"
+#include "support/LayoutPoints.h"
 #include "support/ProcessObjects.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
@@ -31,7 +32,7 @@ protected:
     // One run from the click to its end; false if it did not end in time.
     bool CompleteRun()
     {
-        ui::ClickAt(wndQuarvine->Handle(), 240, 244);  // "Optimize..."
+        ui::ClickAt(wndQuarvine->Handle(), layout::Main().Centre("btnOtimizar"));
         return ui::PumpUntil(
             [] {
                 return wndQuarvine->btnOtimizar->Enabled() && !wndQuarvine->Timer1->Enabled() &&
@@ -41,10 +42,15 @@ protected:
     }
 };
 
+TEST(RunLeaksGdi, GdiObjectsAreCountedForTheLeakCheck)
+{
+    procobjects::GdiCheck();
+}
+
 TEST_F(RunLeaks, FiftyCompleteRunsLeaveNothingBehind)
 {
     // The click starts a run, which disarms the button; one that starts none is a fault.
-    ui::ClickAt(wndQuarvine->Handle(), 240, 244);
+    ui::ClickAt(wndQuarvine->Handle(), layout::Main().Centre("btnOtimizar"));
     ASSERT_TRUE(ui::PumpUntil([] { return !wndQuarvine->btnOtimizar->Enabled(); }, 10000))
         << "clicking \"Optimize...\" started no run";
     ASSERT_TRUE(ui::PumpUntil([] { return wndQuarvine->btnOtimizar->Enabled(); }, 10000));

@@ -9,7 +9,7 @@
 #include "engine/Catalogue.h"
 #include "engine/OriginalSettings.h"
 #include "support/ExpectedSettings.h"
-#include "support/MainWindowTest.h"
+#include "support/NameSpaceTest.h"
 #include "support/OriginalCopy.h"
 #include "support/RegistrySeam.h"
 #include "support/RunProbe.h"
@@ -18,6 +18,8 @@
 using expectedsettings::kGuid1;
 using expectedsettings::kGuid2;
 using expectedsettings::kNameSpace;
+using nstest::G1;
+using nstest::G2;
 using Fn = RegistrySeam::Fn;
 
 namespace {
@@ -26,8 +28,6 @@ const char kOptimized[] = "Status: Optimized!";
 const char kRefused[] = "Status: Partly optimized: access to some settings was refused.";
 const char kNotAllChanged[] = "Status: Partly optimized: some settings could not be changed.";
 
-const std::u16string kG1 = wreg::W(kGuid1);
-const std::u16string kG2 = wreg::W(kGuid2);
 // A walk of these few keys makes far fewer calls; one that goes round in circles, far more.
 constexpr size_t kRunaway = 20000;
 
@@ -65,9 +65,6 @@ const Shape kShapes[] = {
      }},
 };
 
-// The window timer's stand-in: the test delivers each tick itself.
-UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
-
 // A seam that records the walk and, should it go round in circles, ends it: past kRunaway calls
 // every open is refused, so even an endless walk comes back and the test can tell.
 class CappedSeam : public RegistrySeam {
@@ -82,13 +79,13 @@ public:
     bool RanAway() const { return Calls().size() > kRunaway; }
 };
 
-class ZeroNames : public MainWindowTest, public ::testing::WithParamInterface<Shape> {
+class ZeroNames : public NameSpaceTest, public ::testing::WithParamInterface<Shape> {
 protected:
     // The copy of the originals saved before any odd name is planted: a run then goes on to its
     // procedures (a name with a zero cannot be written into a registry script).
     static void SetUpTestSuite()
     {
-        MainWindowTest::SetUpTestSuite();
+        NameSpaceTest::SetUpTestSuite();
         copytest::Remove();
         ClearSubtrees();
         wreg::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\QzBeside\\Inner");
@@ -100,36 +97,12 @@ protected:
         wreg::Remove(HKEY_LOCAL_MACHINE, "SOFTWARE\\QzBeside");
         copytest::Remove();
     }
-    void SetUp() override
-    {
-        ClearSubtrees();
-        TTimer::SystemSetTimer = &ArmedOnly;
-        MainWindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
-        ClearSubtrees();
-    }
-
-    static void ClearSubtrees()
-    {
-        wreg::Key ns = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
-        wreg::Remove(ns.get(), kG1);
-        wreg::Remove(ns.get(), kG2);
-    }
     static void Plant(const Shape& shape)
     {
         wreg::Key ns = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
-        wreg::Key g1 = wreg::Create(ns.get(), kG1);
-        wreg::Key g2 = wreg::Create(ns.get(), kG2);
+        wreg::Key g1 = wreg::Create(ns.get(), G1());
+        wreg::Key g2 = wreg::Create(ns.get(), G2());
         shape.plant(g1.get(), g2.get());
-    }
-    static bool SubtreesGone()
-    {
-        wreg::Key ns = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace);
-        return !wreg::Exists(ns.get(), kG1) && !wreg::Exists(ns.get(), kG2);
     }
     // Everything around the two subtrees that a walk going astray would reach (the keys above
     // them, a key beside them), less the subtrees themselves, and the copy's bytes.
@@ -141,16 +114,6 @@ protected:
                 if (path.find(kGuid1) == std::string::npos && path.find(kGuid2) == std::string::npos)
                     all += path + "\n" + values;
         return all + copytest::Bytes(copytest::Path());
-    }
-    static void RunBootGroupOnly()
-    {
-        for (TCheckBox* b : {wndQuarvine->cDefrag, wndQuarvine->cPrefetch, wndQuarvine->cCache}) b->SetChecked(false);
-        const POINT p = runtest::Middle(*wndQuarvine->btnOtimizar);
-        ui::ClickAt(Main(), p.x, p.y);
-        TTimer& t = *wndQuarvine->Timer1;
-        ASSERT_TRUE(t.Enabled()) << "the click started a run";
-        for (int i = 0; i < 4 && t.Enabled(); ++i) Application.Guard([&t] { t.OnTimer()(&t); });
-        EXPECT_FALSE(t.Enabled()) << "four ticks end the run";
     }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "platform/system/Handles.h"
+#include "support/Settings.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -112,11 +113,15 @@ TEST(WindowsZip, TextSaysWhatTheProgramChangesAndHowToUndoIt)
     // Windows line ends throughout, for Notepad.
     for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
         ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a bare line feed at byte " << i;
-    for (const char* part : {"Quarvine Zelbrik! 1.1a", "administrator", "Partly optimized", "How to undo it",
-                             "original-settings.reg", "reg import", "BootOptimizeFunction", "PrefetchParameters",
-                             "{2227A280-3AEA-1069-A2DE-08002B30309D}", "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}",
-                             "stisvc", "NoSaveSettings", "NoNetCrawling", "NtfsMftZoneReservation"})
-        EXPECT_NE(std::string::npos, text.find(part)) << part;
+    std::vector<std::string> parts = {"Quarvine Zelbrik! 1.1a", "administrator", "Partly optimized",
+                                      "How to undo it", "original-settings.reg", "reg import"};
+    // Every key a tweak opens, every value it writes and every subkey it deletes.
+    for (const settings::Procedure* p : settings::Tweaks()) {
+        parts.push_back(settings::RootedKey(*p));
+        for (const settings::Setting& v : p->values) parts.push_back(v.name);
+        for (const char* k : p->deletedSubkeys) parts.push_back(k);
+    }
+    for (const std::string& part : parts) EXPECT_NE(std::string::npos, text.find(part)) << part;
     EXPECT_EQ(std::string::npos, text.find('@')) << "a placeholder left in the text";
 }
 

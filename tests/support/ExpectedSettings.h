@@ -1,11 +1,13 @@
 #pragma once
-// What each of the ten procedures must do, written out independently of engine/Catalogue.cpp so
-// that tests check the catalogue against it rather than against itself.
+// What each of the ten procedures must do, as the registry seam and the registry see it: the
+// table of support/Settings.h (written independently of engine/Catalogue) beside the procedures.
 #include <windows.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "engine/Catalogue.h"
 #include "support/RegistrySeam.h"
+#include "support/Settings.h"
 
 namespace expectedsettings {
 
@@ -13,10 +15,9 @@ using regtest::Dword;
 using regtest::Sz;
 using regtest::Value;
 
-inline const std::string kNameSpace =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer\\NameSpace";
-inline const std::string kGuid1 = "{2227A280-3AEA-1069-A2DE-08002B30309D}";
-inline const std::string kGuid2 = "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}";
+inline const std::string kNameSpace = settings::NameSpaceKey();
+inline const std::string kGuid1 = settings::DeletedSubkey(0);
+inline const std::string kGuid2 = settings::DeletedSubkey(1);
 
 // One step's lasting effect: the value afterwards (REG_NONE for a deleted value) and the byte
 // count the registry must report.
@@ -26,7 +27,7 @@ struct Effect {
     DWORD bytes;
 };
 
-// What each procedure must do, written out independently of the catalogue it is checked against.
+// What each procedure must do (from support/Settings.h), beside the procedure it is checked against.
 struct Expected {
     const char* name;
     bool (*run)();
@@ -38,41 +39,43 @@ struct Expected {
 
 inline const Value kDeleted{};
 
+// A value of the table as the registry holds it after the step (kDeleted for a deleted value).
+inline Value After(const settings::Setting& v)
+{
+    return v.type == REG_SZ ? Value{REG_SZ, Sz(v.text)} : v.type == REG_DWORD ? Value{REG_DWORD, Dword(v.number)}
+                                                                              : kDeleted;
+}
+inline Value After(const std::string& procedure, std::size_t step)
+{
+    return After(settings::Named(procedure).values.at(step));
+}
+
 inline const std::vector<Expected>& Procedures()
 {
-    static const std::vector<Expected> all = {
-        {"EnableBootDefrag", &EnableBootDefrag, HKEY_LOCAL_MACHINE, "HKLM",
-         "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction",
-         {{"OptimizeComplete", {REG_SZ, Sz("Yes")}, 4}, {"Enable", {REG_SZ, Sz("Y")}, 2}}},
-        {"EnablePrefetch", &EnablePrefetch, HKEY_LOCAL_MACHINE, "HKLM",
-         "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\"
-         "PrefetchParameters",
-         {{"EnableSuperfetch", {REG_DWORD, Dword(1)}, 4},
-          {"EnablePrefetcher", {REG_DWORD, Dword(1)}, 4}}},
-        {"RemoveRemoteNamespaces", &RemoveRemoteNamespaces, HKEY_LOCAL_MACHINE, "HKLM",
-         kNameSpace + "\\", {}},
-        {"DisableStillImageService", &DisableStillImageService, HKEY_LOCAL_MACHINE, "HKLM",
-         "SYSTEM\\CurrentControlSet\\Services\\stisvc", {{"Start", {REG_DWORD, Dword(4)}, 4}}},
-        {"AllowSaveSettings", &AllowSaveSettings, HKEY_CURRENT_USER, "HKCU",
-         "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
-         {{"NoSaveSettings", {REG_DWORD, Dword(0)}, 4}}},
-        {"DisableNetCrawling", &DisableNetCrawling, HKEY_CURRENT_USER, "HKCU",
-         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
-         {{"NoNetCrawling", {REG_DWORD, Dword(1)}, 4}}},
-        {"EnlargeMftZone", &EnlargeMftZone, HKEY_LOCAL_MACHINE, "HKLM",
-         "SYSTEM\\CurrentControlSet\\Control\\FileSystem",
-         {{"NtfsMftZoneReservation", {REG_DWORD, Dword(3)}, 4}}},
-        {"RestoreBootDefrag", &RestoreBootDefrag, HKEY_LOCAL_MACHINE, "HKLM",
-         "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction",
-         {{"OptimizeComplete", {REG_SZ, Sz("No")}, 3}, {"Enable", {REG_SZ, Sz("N")}, 2}}},
-        {"RestoreMftZone", &RestoreMftZone, HKEY_LOCAL_MACHINE, "HKLM",
-         "SYSTEM\\CurrentControlSet\\Control\\FileSystem",
-         {{"NtfsMftZoneReservation", {REG_DWORD, Dword(1)}, 4}}},
-        {"RestorePrefetch", &RestorePrefetch, HKEY_LOCAL_MACHINE, "HKLM",
-         "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\"
-         "PrefetchParameters",
-         {{"EnableSuperfetch", kDeleted, 0}, {"EnablePrefetcher", {REG_DWORD, Dword(3)}, 4}}},
-    };
+    static const std::vector<Expected> all = [] {
+        const struct {
+            const char* name;
+            bool (*run)();
+        } programs[] = {
+            {"EnableBootDefrag", &EnableBootDefrag},   {"EnablePrefetch", &EnablePrefetch},
+            {"RemoveRemoteNamespaces", &RemoveRemoteNamespaces},
+            {"DisableStillImageService", &DisableStillImageService},
+            {"AllowSaveSettings", &AllowSaveSettings}, {"DisableNetCrawling", &DisableNetCrawling},
+            {"EnlargeMftZone", &EnlargeMftZone},       {"RestoreBootDefrag", &RestoreBootDefrag},
+            {"RestoreMftZone", &RestoreMftZone},       {"RestorePrefetch", &RestorePrefetch},
+        };
+        std::vector<Expected> out;
+        for (const settings::Procedure& p : settings::All()) {
+            bool (*run)() = nullptr;
+            for (const auto& f : programs)
+                if (std::string(f.name) == p.name) run = f.run;
+            if (!run) throw std::logic_error(std::string("no program procedure for ") + p.name);
+            Expected e{p.name, run, p.root, p.rootName, p.path, {}};
+            for (const settings::Setting& v : p.values) e.effects.push_back({v.name, After(v), v.bytes});
+            out.push_back(std::move(e));
+        }
+        return out;
+    }();
     return all;
 }
 

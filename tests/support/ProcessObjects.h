@@ -8,6 +8,7 @@
 // the USER handles (windows, menus, icons and cursors) that answer as this process's. Registry
 // keys are counted by asking every possible handle value whether it is a key, which sees keys
 // opened through any path, not just the registry object's.
+#include "support/gtest.h"
 #include <windows.h>
 #include <winternl.h>
 #include <cstddef>
@@ -17,7 +18,7 @@
 namespace procobjects {
 
 struct Counts {
-    int gdi = 0;
+    int gdi = 0;  // -1 where the platform gives no count: GdiCheck then records the check as skipped
     int user = 0;
     int registryKeys = 0;
     bool operator==(const Counts&) const = default;
@@ -120,6 +121,16 @@ inline int RegistryKeyHandles()
                               nullptr) == ERROR_SUCCESS;
     }
     return n;
+}
+
+// For the leak tests' GDI part: a case of its own that passes where GDI objects are counted, and
+// is skipped with the reason where they are not, so that the output says what was not checked.
+inline void GdiCheck()
+{
+    if (GdiObjects() < 0)
+        GTEST_SKIP() << "this Wine gives a process no way to count its GDI objects: the leak checks here "
+                        "compare registry key handles and USER objects only";
+    ASSERT_GT(GdiObjects(), 0) << "no GDI object counted, not even the stock ones";
 }
 
 inline Counts Take()

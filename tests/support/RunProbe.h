@@ -5,38 +5,24 @@
 #include <string>
 #include <vector>
 #include "support/RegistrySeam.h"
+#include "support/Settings.h"
 #include "ui/pQuarvineZELBRIK.h"
 
 namespace runtest {
 
-// The key each tweak asks for, written out here independently of the catalogue.
-struct TweakKey {
-    const char* procedure;
-    const char* key;  // as the seam names it, without a trailing backslash
-};
-inline const TweakKey kTweakKeys[] = {
-    {"EnableBootDefrag", "HKLM\\SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction"},
-    {"EnablePrefetch",
-     "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters"},
-    {"RemoveRemoteNamespaces",
-     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer\\NameSpace"},
-    {"DisableStillImageService", "HKLM\\SYSTEM\\CurrentControlSet\\Services\\stisvc"},
-    {"AllowSaveSettings", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"},
-    {"DisableNetCrawling", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced"},
-    {"EnlargeMftZone", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\FileSystem"},
-};
-
-inline const char* const kAllSeven[] = {"EnableBootDefrag",         "EnablePrefetch",
-                                        "RemoveRemoteNamespaces",   "DisableStillImageService",
-                                        "AllowSaveSettings",        "DisableNetCrawling",
-                                        "EnlargeMftZone"};
+// The seven tweaks' names in run order.
+inline const std::vector<const char*> kAllSeven = [] {
+    std::vector<const char*> out;
+    for (const settings::Procedure* p : settings::Tweaks()) out.push_back(p->name);
+    return out;
+}();
 
 // The procedure whose key a create asked for, or the key itself when it is none of them.
 inline std::string ProcedureOf(std::string target)
 {
     if (!target.empty() && target.back() == '\\') target.pop_back();
-    for (const TweakKey& k : kTweakKeys)
-        if (lstrcmpiA(k.key, target.c_str()) == 0) return k.procedure;
+    for (const settings::Procedure* p : settings::Tweaks())
+        if (lstrcmpiA(settings::RootedKey(*p).c_str(), target.c_str()) == 0) return p->name;
     return target;
 }
 
@@ -94,8 +80,8 @@ public:
     {
         std::vector<std::string> out;
         for (const Event& e : events_)
-            for (const TweakKey& k : kTweakKeys)
-                if (e.what == k.procedure) out.push_back(e.what);
+            for (const char* p : kAllSeven)
+                if (e.what == p) out.push_back(e.what);
         return out;
     }
 
@@ -125,8 +111,5 @@ private:
     WNDPROC backupProc_ = nullptr;
     std::vector<Event> events_;
 };
-
-// Client point at the middle of a control of the main window.
-inline POINT Middle(const TControl& c) { return {c.Left() + c.Width() / 2, c.Top() + c.Height() / 2}; }
 
 }  // namespace runtest

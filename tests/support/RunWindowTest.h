@@ -2,6 +2,7 @@
 #include <optional>
 #include "support/MainWindowTest.h"
 #include "support/RegistrySeam.h"
+#include "support/LayoutPoints.h"
 #include "support/RunProbe.h"
 
 // The main window with the registry seam and a run probe watching it, for the optimization run.
@@ -22,12 +23,8 @@ protected:
         Screen.SetCursor(crDefault);
         MainWindowTest::TearDown();
     }
-    // A real click in the middle of the control.
-    static void Click(const TControl& c)
-    {
-        const POINT p = runtest::Middle(c);
-        ui::ClickAt(Main(), p.x, p.y);
-    }
+    // A real click in the middle of the control, where the layout puts it.
+    static void Click(const TControl& c) { ui::ClickAt(Main(), layout::Main().Centre(c.Name())); }
     // A real click on "Optimize...".
     static void Optimize() { Click(*wndQuarvine->btnOtimizar); }
 

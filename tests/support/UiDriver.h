@@ -24,10 +24,20 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 // Real mouse input (SendInput) at client coordinates of `window`: the pointer moves there, the
 // left button goes down and up. Disabled windows do not react, as for a user. Pumps 50 ms after.
 void ClickAt(HWND window, int x, int y);
+inline void ClickAt(HWND window, POINT client) { ClickAt(window, client.x, client.y); }
 // Moves the pointer to client coordinates of `window` and pumps, so the window sets its cursor.
 void MoveMouseTo(HWND window, int x, int y);
 // The cursor shown with the pointer at client coordinates of `window`.
 HCURSOR CursorAt(HWND window, int x, int y);
+inline HCURSOR CursorAt(HWND window, POINT client) { return CursorAt(window, client.x, client.y); }
+// Where a child window lies, in its parent's client coordinates.
+inline RECT RectIn(HWND parent, HWND child)
+{
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
 // A real key press and release (SendInput) to the focused window; pumps 50 ms after.
 void PressKey(WORD vk);
 

@@ -1,5 +1,7 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
+#include "support/ExpectedSettings.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
@@ -17,17 +19,19 @@ using testing::ElementsAreArray;
 
 namespace {
 
-const char kBootKey[] = "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction";
-const char kFileSystemKey[] = "SYSTEM\\CurrentControlSet\\Control\\FileSystem";
-const char kPrefetchKey[] =
-    "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters";
-const std::string kBootPath = std::string("HKLM\\") + kBootKey;
-const std::string kFileSystemPath = std::string("HKLM\\") + kFileSystemKey;
-const std::string kPrefetchPath = std::string("HKLM\\") + kPrefetchKey;
+using expectedsettings::After;
+
+// The restore set's three keys, as paths under HKLM and as the seam names them.
+const std::string kBootKey = settings::KeyPath(settings::Named("RestoreBootDefrag"));
+const std::string kFileSystemKey = settings::KeyPath(settings::Named("RestoreMftZone"));
+const std::string kPrefetchKey = settings::KeyPath(settings::Named("RestorePrefetch"));
+const std::string kBootPath = settings::RootedKey(settings::Named("RestoreBootDefrag"));
+const std::string kFileSystemPath = settings::RootedKey(settings::Named("RestoreMftZone"));
+const std::string kPrefetchPath = settings::RootedKey(settings::Named("RestorePrefetch"));
 
 // Button1's middle, and the "X", in dialog coordinates.
-constexpr POINT kRestoreButton{260, 100};
-constexpr POINT kCloseMark{318, 19};
+POINT RestoreButton() { return layout::Backup().Centre("Button1"); }
+POINT CloseMark() { return layout::Backup().Centre("Label5"); }
 
 const LayoutRow kLayout[] = {
     {"Shape1", "TShape", 0, 0, 336, 125, nullptr, 0, 0, 0, crDefault, -1},
@@ -42,11 +46,10 @@ const LayoutRow kLayout[] = {
 // The registry as an optimization leaves it, so that a restore visibly changes every value.
 void WriteOptimizedValues()
 {
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kBootKey, "OptimizeComplete", {REG_SZ, Sz("Yes")});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kBootKey, "Enable", {REG_SZ, Sz("Y")});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kFileSystemKey, "NtfsMftZoneReservation", {REG_DWORD, Dword(3)});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnableSuperfetch", {REG_DWORD, Dword(1)});
-    regtest::WriteValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnablePrefetcher", {REG_DWORD, Dword(1)});
+    for (const char* tweak : {"EnableBootDefrag", "EnlargeMftZone", "EnablePrefetch"}) {
+        const settings::Procedure& p = settings::Named(tweak);
+        for (const settings::Setting& v : p.values) regtest::WriteValue(p.root, settings::KeyPath(p), v.name, After(v));
+    }
 }
 
 struct Values {
@@ -61,9 +64,10 @@ Values ReadValues()
             regtest::ReadValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnableSuperfetch"),
             regtest::ReadValue(HKEY_LOCAL_MACHINE, kPrefetchKey, "EnablePrefetcher")};
 }
-const Values kOptimized{{REG_SZ, Sz("Yes")}, {REG_SZ, Sz("Y")}, {REG_DWORD, Dword(3)}, {REG_DWORD, Dword(1)},
-                        {REG_DWORD, Dword(1)}};
-const Values kRestored{{REG_SZ, Sz("No")}, {REG_SZ, Sz("N")}, {REG_DWORD, Dword(1)}, {}, {REG_DWORD, Dword(3)}};
+const Values kOptimized{After("EnableBootDefrag", 0), After("EnableBootDefrag", 1), After("EnlargeMftZone", 0),
+                        After("EnablePrefetch", 0), After("EnablePrefetch", 1)};
+const Values kRestored{After("RestoreBootDefrag", 0), After("RestoreBootDefrag", 1), After("RestoreMftZone", 0),
+                       After("RestorePrefetch", 0), After("RestorePrefetch", 1)};
 
 std::string Snapshot()
 {
@@ -83,7 +87,7 @@ protected:
         EXPECT_TRUE(ui::FindMessageBoxes().empty());
     }
     // Presses "Restore..." with a mouse click; the message boxes it opens are read and closed.
-    static void PressRestore(TForm2& d) { ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y); }
+    static void PressRestore(TForm2& d) { ui::ClickAt(d.Handle(), RestoreButton()); }
 };
 
 void ExpectPlainBox(const ui::BoxInfo& box, const std::string& text)
@@ -171,14 +175,17 @@ TEST_F(RestoreDialog, XClosesWithoutWriting)
 {
     RegistrySeam seam;
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
-        // Only the "X" closes: clicks on the heading, the sentence and the box do nothing.
-        for (POINT p : {POINT{40, 25}, POINT{100, 62}, POINT{20, 75}, POINT{300, 30}, POINT{305, 19}}) {
+        // Only the "X" closes: clicks on the heading, the sentence, the box and the bare places
+        // left of the "X" do nothing.
+        const layout::FormLayout form = layout::Backup();
+        for (POINT p : {form.Centre("Label1"), form.Centre("Label2"), form.At("Shape2", 5, 27),
+                        form.Free("Label5", -12, 22), form.Free("Label5", -7, 11)}) {
             ui::ClickAt(d.Handle(), p.x, p.y);
             EXPECT_EQ(mrNone, d.ModalResult()) << p.x << "," << p.y;
         }
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), kCloseMark.x, kCloseMark.y));
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), 100, 62));
-        ui::ClickAt(d.Handle(), kCloseMark.x, kCloseMark.y);
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), CloseMark()));
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), form.Centre("Label2")));
+        ui::ClickAt(d.Handle(), CloseMark());
         EXPECT_EQ(mrCancel, d.ModalResult());
     }));
     EXPECT_TRUE(seam.Calls().empty()) << testing::PrintToString(seam.Trace());
@@ -318,9 +325,9 @@ TEST_P(RefusedOpens, SayNotFullyRestored)
 
 INSTANTIATE_TEST_SUITE_P(Rights, RefusedOpens,
                          testing::Values(RefusedOpenCase{"AllOfHklm", nullptr, false, false, false},
-                                         RefusedOpenCase{"BootKey", kBootKey, false, true, true},
-                                         RefusedOpenCase{"FileSystemKey", kFileSystemKey, true, false, true},
-                                         RefusedOpenCase{"PrefetchKey", kPrefetchKey, true, true, false}),
+                                         RefusedOpenCase{"BootKey", kBootKey.c_str(), false, true, true},
+                                         RefusedOpenCase{"FileSystemKey", kFileSystemKey.c_str(), true, false, true},
+                                         RefusedOpenCase{"PrefetchKey", kPrefetchKey.c_str(), true, true, false}),
                          [](const testing::TestParamInfo<RefusedOpenCase>& i) { return i.param.what; });
 
 // A refused write ends "Restore..." at once: no later procedure, no "Restored!", the error box

@@ -5,22 +5,17 @@
 #include "support/UiDriver.h"
 #include "ui/backup.h"
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace {
 
-RECT RectIn(HWND parent, HWND child)
-{
-    RECT r;
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
+// The whole text of a window, however long.
 WideText TextOf(HWND h)
 {
-    wchar_t buf[1024];
-    const int n = GetWindowTextW(h, buf, 1024);
-    return Widen(Narrow(buf, n));
+    std::vector<wchar_t> buf(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1);
+    const int n = GetWindowTextW(h, buf.data(), static_cast<int>(buf.size()));
+    return WideText(std::u16string(reinterpret_cast<const char16_t*>(buf.data()), static_cast<std::size_t>(n)));
 }
 
 // The box of dark pixels of a text drawn black on white, unclipped, from (0,0) in `width`.
@@ -102,7 +97,7 @@ void ExpectFits(HWND box, const std::string& caption, const std::string& text)
     ASSERT_EQ(text, Narrow(TextOf(label).c_str(), static_cast<int>(TextOf(label).size())));
     RECT client;
     GetClientRect(box, &client);
-    const RECT at = RectIn(box, label);
+    const RECT at = ui::RectIn(box, label);
     RECT inside;
     EXPECT_TRUE(IntersectRect(&inside, &at, &client) && EqualRect(&inside, &at)) << "text control " << Text(at);
 

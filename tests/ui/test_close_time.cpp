@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/Desktop.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
@@ -19,8 +20,8 @@ namespace {
 constexpr int kBound = 300;
 constexpr int kAttempts = 5;  // a busy machine may hold up one closing; a slow program holds up all
 
-constexpr POINT kAbout{280, 30};
-constexpr POINT kBackup{345, 244};
+POINT AboutLink() { return layout::Main().Centre("Label2"); }
+POINT BackupButton() { return layout::Main().Centre("btnBackup"); }
 
 class CloseTime : public MainWindowTest {
 protected:
@@ -104,10 +105,10 @@ void ExpectGoneQuickly(TDialog*& global, POINT opener, POINT closeMark)
 
 TEST_F(CloseTime, TheAboutDialogLeavesTheScreenWithin300MsOfTheClickOnItsX)
 {
-    ExpectGoneQuickly(Form1, kAbout, POINT{262, 19});
+    ExpectGoneQuickly(Form1, AboutLink(), layout::About().Centre("Label5"));
 }
 
 TEST_F(CloseTime, TheRestoreDialogLeavesTheScreenWithin300MsOfTheClickOnItsX)
 {
-    ExpectGoneQuickly(Form2, kBackup, POINT{318, 19});
+    ExpectGoneQuickly(Form2, BackupButton(), layout::Backup().Centre("Label5"));
 }

@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/Desktop.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
@@ -15,16 +16,16 @@
 namespace {
 
 // Main window client points.
-constexpr POINT kAbout{280, 30};
-constexpr POINT kBackup{345, 244};
-constexpr POINT kOptimize{240, 244};
+POINT AboutLink() { return layout::Main().Centre("Label2"); }
+POINT BackupButton() { return layout::Main().Centre("btnBackup"); }
+POINT OptimizeButton() { return layout::Main().Centre("btnOtimizar"); }
 // Points of the main window that lie outside every dialog and box (all of them are centred on
 // the screen, the main window too).
-constexpr POINT kMainBanner{20, 20};
-constexpr POINT kMainCorner{20, 255};
+POINT MainBanner() { return layout::Main().At("fundo", 12, 12); }
+POINT MainCorner() { return layout::Main().Free("wndQuarvine", 20, 255); }
 // "Restore..." in the Restore dialog, and a bare corner of it.
-constexpr POINT kRestoreButton{260, 100};
-constexpr POINT kRestoreCorner{8, 8};
+POINT RestoreButton() { return layout::Backup().Centre("Button1"); }
+POINT RestoreCorner() { return layout::Backup().Free("Form2", 8, 8); }
 
 std::function<void()> ClickOnMain(POINT p)
 {
@@ -90,7 +91,7 @@ void ExpectDialogStaysOnTop(TDialog*& global, POINT opener)
         EXPECT_EQ(wndQuarvine->Handle(), GetWindow(d.Handle(), GW_OWNER)) << "owned by the window it was opened from";
         ExpectOneTaskbarEntry();
         const ui::Capture shown(d.Handle());
-        for (POINT p : {kMainBanner, kMainCorner, kMainBanner}) {
+        for (POINT p : {MainBanner(), MainCorner(), MainBanner()}) {
             SCOPED_TRACE(testing::Message() << "click on the main window at " << p.x << "," << p.y);
             ASSERT_TRUE(Outside(d.Handle(), wndQuarvine->Handle(), p));
             desktop::Click(wndQuarvine->Handle(), p.x, p.y);
@@ -106,12 +107,12 @@ void ExpectDialogStaysOnTop(TDialog*& global, POINT opener)
 
 TEST_F(Desktop, TheAboutDialogStaysAboveTheMainWindowWhenItIsClicked)
 {
-    ExpectDialogStaysOnTop(Form1, kAbout);
+    ExpectDialogStaysOnTop(Form1, AboutLink());
 }
 
 TEST_F(Desktop, TheRestoreDialogStaysAboveTheMainWindowWhenItIsClicked)
 {
-    ExpectDialogStaysOnTop(Form2, kBackup);
+    ExpectDialogStaysOnTop(Form2, BackupButton());
 }
 
 namespace {
@@ -155,8 +156,8 @@ std::shared_ptr<bool> WhenABoxIsUp(std::function<HWND()> owner, std::vector<Targ
     return done;
 }
 
-const Target kOnMain{"click on the main window", &MainHandle, kMainCorner};
-const Target kOnRestore{"click on the Restore dialog", &RestoreHandle, kRestoreCorner};
+Target OnMain() { return {"click on the main window", &MainHandle, MainCorner()}; }
+Target OnRestore() { return {"click on the Restore dialog", &RestoreHandle, RestoreCorner()}; }
 
 }  // namespace
 
@@ -164,9 +165,9 @@ TEST_F(Desktop, TheRestoredBoxStaysAboveTheRestoreDialogAndTheMainWindow)
 {
     RegistrySeam seam;  // the restore set reaches the prefix's registry, and the seam sees it
     std::shared_ptr<bool> done;
-    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
-        done = WhenABoxIsUp(&RestoreHandle, {kOnRestore, kOnMain, kOnRestore});
-        ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()), [&](TForm2& d) {
+        done = WhenABoxIsUp(&RestoreHandle, {OnRestore(), OnMain(), OnRestore()});
+        ui::ClickAt(d.Handle(), RestoreButton());
         EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
         ui::PumpUntil([&] { return GetActiveWindow() == d.Handle(); }, 10000);  // the window manager's answer
         EXPECT_EQ(d.Handle(), GetActiveWindow());
@@ -179,9 +180,9 @@ TEST_F(Desktop, TheErrorBoxOfTheRestoreDialogStaysAboveItAndTheMainWindow)
     RegistrySeam seam;
     seam.RefuseWrite("OptimizeComplete");
     std::shared_ptr<bool> done;
-    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
-        done = WhenABoxIsUp(&RestoreHandle, {kOnMain, kOnRestore});
-        ui::ClickAt(d.Handle(), kRestoreButton.x, kRestoreButton.y);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()), [&](TForm2& d) {
+        done = WhenABoxIsUp(&RestoreHandle, {OnMain(), OnRestore()});
+        ui::ClickAt(d.Handle(), RestoreButton());
         EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
     }));
     EXPECT_TRUE(*done);
@@ -193,8 +194,8 @@ TEST_F(Desktop, TheErrorBoxOfARunStaysAboveTheMainWindow)
 {
     RegistrySeam seam;
     seam.RefuseWrite("NoSaveSettings");
-    std::shared_ptr<bool> done = WhenABoxIsUp(&MainHandle, {kOnMain, {"click on the banner", &MainHandle, kMainBanner}});
-    ui::ClickAt(Main(), kOptimize.x, kOptimize.y);
+    std::shared_ptr<bool> done = WhenABoxIsUp(&MainHandle, {OnMain(), {"click on the banner", &MainHandle, MainBanner()}});
+    ui::ClickAt(Main(), OptimizeButton());
     EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
     EXPECT_TRUE(ui::PumpUntil([] { return !wndQuarvine->Timer1->Enabled(); }, 5000));
     EXPECT_TRUE(*done);
@@ -205,11 +206,11 @@ TEST_F(Desktop, TheErrorBoxOfARunStaysAboveTheAboutDialogOpenMeanwhile)
 {
     RegistrySeam seam;
     seam.RefuseWrite("NoSaveSettings");
-    ui::ClickAt(Main(), kOptimize.x, kOptimize.y);
+    ui::ClickAt(Main(), OptimizeButton());
     ASSERT_TRUE(wndQuarvine->Timer1->Enabled());
     std::shared_ptr<bool> done;
-    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(kAbout), [&](TForm1&) {
-        done = WhenABoxIsUp(&AboutHandle, {{"click on the About dialog", &AboutHandle, POINT{3, 128}}, kOnMain});
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(AboutLink()), [&](TForm1&) {
+        done = WhenABoxIsUp(&AboutHandle, {{"click on the About dialog", &AboutHandle, layout::About().Free("Form1", 3, 128)}, OnMain()});
         EXPECT_TRUE(ui::PumpUntil([&] { return *done && ui::FindMessageBoxes().empty(); }, 20000));
     }));
     EXPECT_TRUE(*done);
@@ -220,7 +221,7 @@ TEST_F(Desktop, TheErrorBoxOfARunStaysAboveTheAboutDialogOpenMeanwhile)
 // dialog on top and taking the input.
 TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
 {
-    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(kAbout), [](TForm1& d) {
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(AboutLink()), [](TForm1& d) {
         ui::Pump(300);
         const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
         ASSERT_EQ(1u, entries.size());
@@ -242,7 +243,7 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
 // Another program over it, then Alt+Tab: the dialog comes back on top, taking the input.
 TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
 {
-    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [](TForm2& d) {
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()), [](TForm2& d) {
         // What the dialog shows once painted: two captures in a row that agree and show its blue
         // "X" (until the dialog is on the screen, the capture shows the main window beneath it).
         const RECT x = d.Label5->BoundsRect();
@@ -264,9 +265,7 @@ TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
         desktop::Keys("alt+Tab");
         // The key press may turn on the focused button's keyboard cue (its focus rectangle), as
         // on Windows: the button's own pixels are left out of the comparison.
-        RECT button;
-        GetWindowRect(d.Button1->Handle(), &button);
-        MapWindowPoints(nullptr, d.Handle(), reinterpret_cast<POINT*>(&button), 2);
+        const RECT button = ui::RectIn(d.Handle(), d.Button1->Handle());
         // The window manager raises the dialog, then activates it: both answers in their own time.
         EXPECT_TRUE(ui::PumpUntil(
             [&] { return ui::Capture(d.Handle()).SamePixelsOutside(shown, button) && GetActiveWindow() == d.Handle(); },

@@ -1,5 +1,6 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
+#include "support/LayoutPoints.h"
 #include "support/MainWindowTest.h"
 #include "ui/sobre.h"
 #include <commctrl.h>
@@ -221,25 +222,33 @@ TEST_F(MainWindow, ThePanelFollowsTheClientSize)
 
 namespace {
 enum class Outcome { Minimizes, Nothing };
+// A point (dx, dy) layout pixels from a control's top left: the minimize hotspot's corners and
+// inside, the pixels just beyond its edges, the gap up to the close hotspot, the banner elsewhere.
 struct ClickCase {
-    int x, y;
+    const char* control;
+    int dx, dy;
     Outcome outcome;
 };
 const ClickCase kClicks[] = {
-    {352, 16, Outcome::Minimizes}, {368, 32, Outcome::Minimizes}, {352, 32, Outcome::Minimizes},
-    {368, 16, Outcome::Minimizes}, {360, 24, Outcome::Minimizes}, {355, 30, Outcome::Minimizes},
-    {369, 24, Outcome::Nothing},   {375, 24, Outcome::Nothing},   {372, 10, Outcome::Nothing},
-    {351, 24, Outcome::Nothing},   {360, 15, Outcome::Nothing},   {360, 33, Outcome::Nothing},
-    {100, 20, Outcome::Nothing},   {20, 40, Outcome::Nothing},    {240, 30, Outcome::Nothing},
-    {340, 12, Outcome::Nothing},   {200, 120, Outcome::Nothing},  {30, 195, Outcome::Nothing},
+    {"minimizar", 0, 0, Outcome::Minimizes},  {"minimizar", 16, 16, Outcome::Minimizes},
+    {"minimizar", 0, 16, Outcome::Minimizes}, {"minimizar", 16, 0, Outcome::Minimizes},
+    {"minimizar", 8, 8, Outcome::Minimizes},  {"minimizar", 3, 14, Outcome::Minimizes},
+    {"minimizar", 17, 8, Outcome::Nothing},   {"minimizar", 23, 8, Outcome::Nothing},
+    {"minimizar", 20, -6, Outcome::Nothing},  {"minimizar", -1, 8, Outcome::Nothing},
+    {"minimizar", 8, -1, Outcome::Nothing},   {"minimizar", 8, 17, Outcome::Nothing},
+    {"fundo", 92, 12, Outcome::Nothing},      {"fundo", 12, 32, Outcome::Nothing},
+    {"fundo", 232, 22, Outcome::Nothing},     {"fundo", 332, 4, Outcome::Nothing},
+    {"cPrefetch", 176, 8, Outcome::Nothing},  {"txtStatus", 14, 3, Outcome::Nothing},
 };
 }
 
 TEST_F(MainWindow, ClicksOnTheBanner)
 {
+    const layout::FormLayout main = layout::Main();
     for (const ClickCase& c : kClicks) {
-        SCOPED_TRACE(testing::Message() << "click at " << c.x << "," << c.y);
-        ui::ClickAt(Main(), c.x, c.y);
+        const POINT p = main.At(c.control, c.dx, c.dy);
+        SCOPED_TRACE(testing::Message() << "click at " << p.x << "," << p.y << " (" << c.control << ")");
+        ui::ClickAt(Main(), p);
         ui::Pump(100);
         EXPECT_FALSE(Application.Terminated());
         if (c.outcome == Outcome::Minimizes) {
@@ -268,13 +277,15 @@ TEST_F(MainWindow, DraggingTheBannerDoesNotMoveTheWindow)
 {
     RECT before;
     GetWindowRect(Main(), &before);
-    ui::MoveMouseTo(Main(), 100, 20);
+    const layout::FormLayout main = layout::Main();
+    const POINT from = main.At("fundo", 92, 12), to = main.At("Shape1", 144, 10);
+    ui::MoveMouseTo(Main(), from.x, from.y);
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     SendInput(1, &in, sizeof(in));
     ui::Pump(30);
-    ui::MoveMouseTo(Main(), 160, 90);
+    ui::MoveMouseTo(Main(), to.x, to.y);
     in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &in, sizeof(in));
     ui::Pump(50);
@@ -289,21 +300,25 @@ TEST_F(MainWindow, HandCursorOverHotspotsAndLinkOnly)
 {
     HCURSOR hand = LoadCursorA(nullptr, IDC_HAND), arrow = LoadCursorA(nullptr, IDC_ARROW),
             wait = LoadCursorA(nullptr, IDC_WAIT);
+    const layout::FormLayout main = layout::Main();
     struct {
-        int x, y;
+        POINT at;
         bool hand;
-    } points[] = {{360, 24, true}, {352, 16, true}, {384, 38, true}, {376, 8, true}, {280, 30, true},
-                  {372, 24, false}, {100, 20, false}, {215, 30, false}, {50, 150, false}, {30, 195, false}};
+    } points[] = {{main.Centre("minimizar"), true},   {main.At("minimizar", 0, 0), true},
+                  {main.At("fechar", 8, 30), true},     {main.At("fechar", 0, 0), true},
+                  {main.At("Label2", 16, 6), true},     {main.At("minimizar", 20, 8), false},
+                  {main.At("fundo", 92, 12), false},    {main.At("Label1", 7, 6), false},
+                  {main.At("cCache", 26, 14), false},   {main.At("txtStatus", 14, 3), false}};
     for (const auto& p : points) {
-        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        EXPECT_EQ(p.hand ? hand : arrow, ui::CursorAt(Main(), p.x, p.y));
+        SCOPED_TRACE(testing::Message() << p.at.x << "," << p.at.y);
+        EXPECT_EQ(p.hand ? hand : arrow, ui::CursorAt(Main(), p.at));
     }
     // The application-wide cursor wins everywhere, hotspots and child windows included.
     Screen.SetCursor(crHourGlass);
     EXPECT_EQ(wait, GetCursor());
-    for (const auto& p : points) EXPECT_EQ(wait, ui::CursorAt(Main(), p.x, p.y)) << p.x << "," << p.y;
-    EXPECT_EQ(wait, ui::CursorAt(Main(), 240, 245));  // over "Optimize..."
+    for (const auto& p : points) EXPECT_EQ(wait, ui::CursorAt(Main(), p.at)) << p.at.x << "," << p.at.y;
+    EXPECT_EQ(wait, ui::CursorAt(Main(), main.Centre("btnOtimizar")));
     Screen.SetCursor(crDefault);
     EXPECT_EQ(crDefault, Screen.Cursor());
-    EXPECT_EQ(hand, ui::CursorAt(Main(), 360, 24));
+    EXPECT_EQ(hand, ui::CursorAt(Main(), main.Centre("minimizar")));
 }

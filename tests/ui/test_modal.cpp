@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
 #include "support/RegistrySeam.h"
@@ -14,11 +15,11 @@
 namespace {
 
 // Main window client points.
-constexpr POINT kAbout{280, 30};
-constexpr POINT kBackup{345, 244};
-constexpr POINT kOptimize{240, 244};
-constexpr POINT kMinimize{360, 24};
-constexpr POINT kClose{384, 24};
+POINT AboutLink() { return layout::Main().Centre("Label2"); }
+POINT BackupButton() { return layout::Main().Centre("btnBackup"); }
+POINT OptimizeButton() { return layout::Main().Centre("btnOtimizar"); }
+POINT MinimizeMark() { return layout::Main().Centre("minimizar"); }
+POINT CloseMark() { return layout::Main().Centre("fechar"); }
 
 std::function<void()> ClickOnMain(POINT p)
 {
@@ -47,7 +48,7 @@ bool OwnedByApplication(TComponent* c)
 // Opens the dialog from the main window twice; each time a new, centred dialog that only its "X"
 // closes, without a word to the registry; the one before is gone by then.
 template <class TDialog>
-void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, int width, int height)
+void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, SIZE size)
 {
     RegistrySeam seam;
     HWND previous = nullptr;
@@ -66,9 +67,9 @@ void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, int widt
             EXPECT_FALSE(IsWindowEnabled(wndQuarvine->Handle()));
             RECT r;
             GetWindowRect(d.Handle(), &r);
-            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2), r.left);
-            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2), r.top);
-            ui::ClickAt(d.Handle(), closeMark.x, closeMark.y);
+            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - int(size.cx)) / 2), r.left);
+            EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - int(size.cy)) / 2), r.top);
+            ui::ClickAt(d.Handle(), closeMark);
             EXPECT_EQ(mrCancel, d.ModalResult());
         }));
         ui::PumpUntil([] { return GetActiveWindow() == wndQuarvine->Handle(); }, 10000);
@@ -88,13 +89,15 @@ void OpenAndCloseTwice(TDialog*& global, POINT opener, POINT closeMark, int widt
 
 TEST_F(Dialogs, BackupOpensANewCentredRestoreDialogEachTime)
 {
-    OpenAndCloseTwice(Form2, kBackup, POINT{318, 19}, 336, 125);
+    const layout::FormLayout backup = layout::Backup();
+    OpenAndCloseTwice(Form2, BackupButton(), backup.Centre("Label5"), backup.ClientSize());
     EXPECT_EQ(nullptr, Form1);
 }
 
 TEST_F(Dialogs, AboutOpensANewCentredAboutDialogEachTime)
 {
-    OpenAndCloseTwice(Form1, kAbout, POINT{262, 19}, 281, 133);
+    const layout::FormLayout about = layout::About();
+    OpenAndCloseTwice(Form1, AboutLink(), about.Centre("Label5"), about.ClientSize());
     EXPECT_EQ(nullptr, Form2);
 }
 
@@ -117,7 +120,7 @@ TEST_F(Dialogs, TheDialogIsDestroyedByTheLoopAfterTheShowing)
             shown = d.Handle();
             object = &d;
             EXPECT_EQ(&d, Form2);
-            ui::ClickAt(d.Handle(), 318, 19);
+            ui::ClickAt(d.Handle(), layout::Backup().Centre("Label5"));
         }));
     ui::Pump(50);
     EXPECT_FALSE(IsWindow(shown));
@@ -161,18 +164,19 @@ struct DeadClick {
     const char* what;
     POINT at;
 };
-const DeadClick kDeadClicks[] = {
-    {"About...", kAbout}, {"Backup...", kBackup}, {"Optimize...", kOptimize},
-    {"minimize", kMinimize}, {"close", kClose},
-};
+std::vector<DeadClick> DeadClicks()
+{
+    return {{"About...", AboutLink()},      {"Backup...", BackupButton()}, {"Optimize...", OptimizeButton()},
+            {"minimize", MinimizeMark()}, {"close", CloseMark()}};
+}
 
 template <class TDialog, class TOther>
 void ExpectMainWindowDead(TDialog*& global, TOther*& other, POINT opener)
 {
     ASSERT_TRUE(dialogs::WhileShown<TDialog>(global, ClickOnMain(opener), [&](TDialog& d) {
-        for (const DeadClick& c : kDeadClicks) {
+        for (const DeadClick& c : DeadClicks()) {
             SCOPED_TRACE(c.what);
-            ui::ClickAt(wndQuarvine->Handle(), c.at.x, c.at.y);
+            ui::ClickAt(wndQuarvine->Handle(), c.at);
             ui::Pump(100);
             EXPECT_EQ(&d, global);
             EXPECT_TRUE(d.Visible());
@@ -189,24 +193,24 @@ void ExpectMainWindowDead(TDialog*& global, TOther*& other, POINT opener)
 
 TEST_F(Dialogs, WhileAboutIsOpenTheMainWindowIgnoresClicks)
 {
-    ExpectMainWindowDead(Form1, Form2, kAbout);
+    ExpectMainWindowDead(Form1, Form2, AboutLink());
 }
 
 TEST_F(Dialogs, WhileRestoreIsOpenTheMainWindowIgnoresClicks)
 {
-    ExpectMainWindowDead(Form2, Form1, kBackup);
+    ExpectMainWindowDead(Form2, Form1, BackupButton());
 }
 
 // The run's timer ticks in the About dialog's loop, so a run can finish while the dialog is open.
 TEST_F(Dialogs, ARunStartedBeforeAboutFinishesWhileItIsOpen)
 {
     ui::BoxCloser closer(VK_RETURN);
-    ui::ClickAt(Main(), kOptimize.x, kOptimize.y);
+    ui::ClickAt(Main(), OptimizeButton());
     // A click that starts no run is a fault (a broken button, a layout that moved it).
     ASSERT_TRUE(ui::PumpUntil([] { return !wndQuarvine->btnOtimizar->Enabled(); }, 10000))
         << "clicking \"Optimize...\" started no run";
     EXPECT_FALSE(wndQuarvine->btnBackup->Enabled());
-    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(kAbout), [&](TForm1& d) {
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(AboutLink()), [&](TForm1& d) {
         EXPECT_TRUE(ui::PumpUntil(
             [] { return wndQuarvine->ProgressBar1->Position() == 100 && !wndQuarvine->Timer1->Enabled(); }, 30000));
         EXPECT_EQ("Status: Optimized!", wndQuarvine->txtStatus->Caption());
@@ -216,7 +220,7 @@ TEST_F(Dialogs, ARunStartedBeforeAboutFinishesWhileItIsOpen)
         EXPECT_FALSE(IsWindowEnabled(Main()));
         EXPECT_TRUE(wndQuarvine->btnOtimizar->Enabled());
         EXPECT_TRUE(wndQuarvine->btnBackup->Enabled());
-        ui::ClickAt(d.Handle(), 262, 19);
+        ui::ClickAt(d.Handle(), layout::About().Centre("Label5"));
     }));
     ui::Pump(100);
     EXPECT_EQ("Status: Optimized!", wndQuarvine->txtStatus->Caption());
@@ -233,7 +237,7 @@ TEST_F(Dialogs, ARunStartedBeforeAboutFinishesWhileItIsOpen)
 // windows come back, and the input goes to the dialog, not to the disabled main window.
 TEST_F(Dialogs, RestoredWithADialogOpenTheDialogTakesTheInput)
 {
-    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(kBackup), [&](TForm2& d) {
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()), [&](TForm2& d) {
         SendMessageW(Application.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ui::PumpUntil([&] { return Application.Minimized() && !d.Visible() && !wndQuarvine->Visible(); }, 10000);
         EXPECT_TRUE(Application.Minimized());

@@ -5,6 +5,7 @@
 #include "platform/system/Handles.h"
 
 #include "engine/Catalogue.h"
+#include "support/ExpectedSettings.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
 #include "ui/sobre.h"
@@ -19,10 +20,9 @@ using runtest::RunProbe;
 
 namespace {
 
-const std::string kNameSpace =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer\\NameSpace";
-const std::string kGuid1 = "{2227A280-3AEA-1069-A2DE-08002B30309D}";
-const std::string kGuid2 = "{D6277990-4C6A-11CF-8D87-00AA0060F5BF}";
+const std::string kNameSpace = settings::NameSpaceKey();
+const std::string kGuid1 = settings::DeletedSubkey(0);
+const std::string kGuid2 = settings::DeletedSubkey(1);
 const char kOptimized[] = "Status: Optimized!";
 const char kPartly[] = "Status: Partly optimized: access to some settings was refused.";
 const char kStopped[] = "Status: Stopped: some settings could not be written.";
@@ -35,24 +35,13 @@ struct WrittenValue {
 };
 const std::vector<WrittenValue>& TweakValues()
 {
-    static const std::vector<WrittenValue> all = {
-        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction", "OptimizeComplete",
-         {REG_SZ, Sz("Yes")}},
-        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction", "Enable", {REG_SZ, Sz("Y")}},
-        {HKEY_LOCAL_MACHINE,
-         "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters",
-         "EnableSuperfetch", {REG_DWORD, Dword(1)}},
-        {HKEY_LOCAL_MACHINE,
-         "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters",
-         "EnablePrefetcher", {REG_DWORD, Dword(1)}},
-        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\stisvc", "Start", {REG_DWORD, Dword(4)}},
-        {HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
-         "NoSaveSettings", {REG_DWORD, Dword(0)}},
-        {HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
-         "NoNetCrawling", {REG_DWORD, Dword(1)}},
-        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation",
-         {REG_DWORD, Dword(3)}},
-    };
+    static const std::vector<WrittenValue> all = [] {
+        std::vector<WrittenValue> out;
+        for (const settings::Procedure* p : settings::Tweaks())
+            for (const settings::Setting& v : p->values)
+                out.push_back({p->root, settings::KeyPath(*p), v.name, expectedsettings::After(v)});
+        return out;
+    }();
     return all;
 }
 
@@ -68,11 +57,8 @@ void DeleteValue(HKEY root, const std::string& path, const std::string& name)
 std::string TweakSnapshot()
 {
     std::string all;
-    for (const runtest::TweakKey& k : runtest::kTweakKeys) {
-        const std::string key = k.key;
-        const HKEY root = key.rfind("HKLM", 0) == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-        all += key + ":\n" + regtest::Snapshot(root, key.substr(5)) + "\n";
-    }
+    for (const settings::Procedure* p : settings::Tweaks())
+        all += settings::RootedKey(*p) + ":\n" + regtest::Snapshot(p->root, settings::KeyPath(*p)) + "\n";
     return all;
 }
 
@@ -393,7 +379,7 @@ TEST_F(RunTest, RefusedWriteStopsTheTickAndTheNextStartsFromTheFirstGroup)
     Tick();
     bool refuse = true;
     seam->Refuse([&refuse](const RegistrySeam::Call& c) {
-        return refuse && c.fn == RegistrySeam::Fn::SetValueEx && c.name == "NoSaveSettings"
+        return refuse && c.fn == RegistrySeam::Fn::SetValueEx && c.name == settings::OnlyValueOf("AllowSaveSettings")
                    ? LONG(ERROR_ACCESS_DENIED)
                    : LONG(ERROR_SUCCESS);
     });
@@ -406,14 +392,14 @@ TEST_F(RunTest, RefusedWriteStopsTheTickAndTheNextStartsFromTheFirstGroup)
         ASSERT_EQ(1u, closer.Boxes().size());
         const ui::BoxInfo box = closer.Boxes()[0];
         EXPECT_EQ("Quarvine Zelbrik!", box.caption);
-        EXPECT_EQ("Failed to set data for 'NoSaveSettings'", box.text) << "ends in a quote: no full stop";
+        EXPECT_EQ("Failed to set data for '" + settings::OnlyValueOf("AllowSaveSettings") + "'", box.text) << "ends in a quote: no full stop";
         EXPECT_TRUE(box.hasIcon);
         EXPECT_THAT(box.buttons, ElementsAre("OK"));
     }
     EXPECT_THAT(probe->Procedures(), ElementsAre("EnableBootDefrag", "EnablePrefetch", "RemoveRemoteNamespaces",
                                                  "DisableStillImageService", "AllowSaveSettings"));
     for (const RegistrySeam::Call& c : seam->CallsOf(RegistrySeam::Fn::SetValueEx))
-        EXPECT_NE("NoNetCrawling", c.name) << "nothing after the failing write";
+        EXPECT_NE(settings::OnlyValueOf("DisableNetCrawling"), c.name) << "nothing after the failing write";
     EXPECT_EQ(0, seam->OpenHandles());
     ExpectRunning("Status: Optimizing...", 25);
 
@@ -440,7 +426,7 @@ TEST_P(FailedTicks, ThreeInARowStopTheRun)
     const FailureCase& c = GetParam();
     bool refuse = false;
     seam->Refuse([&refuse](const RegistrySeam::Call& call) {
-        return refuse && call.fn == RegistrySeam::Fn::SetValueEx && call.name == "NoSaveSettings"
+        return refuse && call.fn == RegistrySeam::Fn::SetValueEx && call.name == settings::OnlyValueOf("AllowSaveSettings")
                    ? LONG(ERROR_ACCESS_DENIED)
                    : LONG(ERROR_SUCCESS);
     });

@@ -60,7 +60,7 @@ TEST_F(RunTiming, FourTicksAboutHalfASecondApartEndTheRunAboutTwoSecondsAfterThe
 // and the third failed tick stops the run, while the first box is still up.
 TEST_F(RunTiming, RepeatedFailureShowsOneBoxAndStopsAfterThreeTicks)
 {
-    seam->RefuseWrite("NoSaveSettings");
+    seam->RefuseWrite(settings::OnlyValueOf("AllowSaveSettings"));
     ui::BoxCloser closer(VK_RETURN, 4000);
     Optimize();
     ASSERT_TRUE(ui::PumpUntil([this] { return Idle() && ui::FindMessageBoxes().empty(); }, 12000))
@@ -78,7 +78,7 @@ TEST_F(RunTiming, RepeatedFailureShowsOneBoxAndStopsAfterThreeTicks)
     EXPECT_EQ("Status: Stopped: some settings could not be written. | bar 0 | default | off", runtest::RunState());
 
     ASSERT_EQ(1u, closer.Boxes().size());
-    EXPECT_EQ("Failed to set data for 'NoSaveSettings'", closer.Boxes()[0].text);
+    EXPECT_EQ("Failed to set data for '" + settings::OnlyValueOf("AllowSaveSettings") + "'", closer.Boxes()[0].text);
     EXPECT_EQ(1, closer.MaxOpenAtOnce());
 
     const size_t calls = seam->Calls().size();

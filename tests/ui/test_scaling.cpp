@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/MainWindowTest.h"
 #include "support/UiDriver.h"
 #include <climits>
@@ -132,9 +133,14 @@ TEST_F(Scaled, TheHandShowsOverTheGlyphsAndTheMinimizeGlyphMinimizes)
 {
     const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
     const RECT minimize = wndQuarvine->minimizar->BoundsRect(), close = wndQuarvine->fechar->BoundsRect();
-    // Where the picture draws the glyphs, scaled: bar columns 353-357 rows 19-21, cross 372-382 / 12-24.
-    const POINT bar{S(8) + MulDiv(355, S(393), 393), S(8) + MulDiv(20, S(37), 37)};
-    const POINT cross{S(8) + MulDiv(377, S(393), 393), S(8) + MulDiv(18, S(37), 37)};
+    // Where the picture draws the glyphs (bar columns 353-357 rows 19-21, cross 372-382 / 12-24 of
+    // the picture, which is the banner's size at 96 dpi), stretched over the banner's scaled place.
+    const RECT picture = layout::Main(96).Rect("fundo"), shown = layout::Main().Rect("fundo");
+    auto onBanner = [&](int x, int y) {
+        return POINT{shown.left + MulDiv(x, shown.right - shown.left, picture.right - picture.left),
+                     shown.top + MulDiv(y, shown.bottom - shown.top, picture.bottom - picture.top)};
+    };
+    const POINT bar = onBanner(355, 20), cross = onBanner(377, 18);
     EXPECT_TRUE(PtInRect(&minimize, bar));
     EXPECT_TRUE(PtInRect(&close, cross));
     EXPECT_EQ(hand, ui::CursorAt(Main(), bar.x, bar.y));
@@ -145,4 +151,28 @@ TEST_F(Scaled, TheHandShowsOverTheGlyphsAndTheMinimizeGlyphMinimizes)
     Application.Restore();
     ui::Pump(100);
     EXPECT_TRUE(wndQuarvine->Visible());
+}
+
+// The tests click where the layout puts a control, scaled; that must be where the window has it.
+TEST_F(Scaled, TheLayoutPlacesTheTestsClickAreWhereTheWindowHasTheControls)
+{
+    const layout::FormLayout main = layout::Main();
+    TwndQuarvine& w = *wndQuarvine;
+    for (const TControl* c : std::initializer_list<const TControl*>{
+             w.fundo, w.fechar, w.minimizar, w.Label1, w.Label2, w.txtStatus, w.Label4, w.Shape1, w.ProgressBar1,
+             w.btnOtimizar, w.btnBackup, w.cBoot, w.cCache, w.cPrefetch, w.cDefrag}) {
+        const RECT laid = main.Rect(c->Name()), has = c->BoundsRect();
+        SCOPED_TRACE(c->Name() + ": laid out " + Text(laid) + ", has " + Text(has));
+        // A label sizes itself to its text; its place and the point the tests click stay.
+        if (dynamic_cast<const TLabel*>(c)) {
+            EXPECT_EQ(laid.left, has.left);
+            EXPECT_EQ(laid.top, has.top);
+            EXPECT_TRUE(PtInRect(&has, main.Centre(c->Name())));
+        } else {
+            EXPECT_TRUE(EqualRect(&laid, &has));
+        }
+    }
+    const SIZE client = main.ClientSize();
+    EXPECT_EQ(client.cx, w.ClientWidth());
+    EXPECT_EQ(client.cy, w.ClientHeight());
 }

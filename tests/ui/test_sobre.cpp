@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
 #include "support/RegistrySeam.h"
 #include "support/TestEnv.h"
@@ -20,8 +21,8 @@ namespace {
 const std::string kAddress = "http://www.quarvine.com.br";
 
 // In dialog coordinates.
-constexpr POINT kLink{120, 78};
-constexpr POINT kCloseMark{262, 19};
+POINT Link() { return layout::About().Centre("Label3"); }
+POINT CloseMark() { return layout::About().Centre("Label5"); }
 
 const LayoutRow kLayout[] = {
     {"Shape1", "TShape", 0, 0, 281, 133, nullptr, 0, 0, 0, crDefault, -1},
@@ -161,10 +162,10 @@ TEST_F(AboutDialog, LinkAsksTheShellOncePerClickAndTheDialogStaysOpen)
 {
     WatchShell();
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), kLink.x, kLink.y));
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), kCloseMark.x, kCloseMark.y));
-        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), 40, 78));
-        ui::ClickAt(d.Handle(), kLink.x, kLink.y);
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), Link()));
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), ui::CursorAt(d.Handle(), CloseMark()));
+        EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), ui::CursorAt(d.Handle(), layout::About().Centre("Label4")));
+        ui::ClickAt(d.Handle(), Link());
         ASSERT_EQ(1u, gShellCalls.size());
         ExpectOneSiteRequest(gShellCalls[0], kAddress);
         EXPECT_TRUE(d.Visible());
@@ -175,7 +176,7 @@ TEST_F(AboutDialog, LinkAsksTheShellOncePerClickAndTheDialogStaysOpen)
         ASSERT_EQ(2u, gShellCalls.size());
         ExpectOneSiteRequest(gShellCalls[1], kAddress);
         EXPECT_TRUE(d.Visible());
-        ui::ClickAt(d.Handle(), kCloseMark.x, kCloseMark.y);
+        ui::ClickAt(d.Handle(), CloseMark());
         EXPECT_EQ(mrCancel, d.ModalResult());
     }));
     EXPECT_EQ(2u, gShellCalls.size());
@@ -214,12 +215,17 @@ TEST_F(AboutDialog, OtherLabelsAndKeysDoNothing)
 {
     WatchShell();
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        const layout::FormLayout form = layout::About();
         struct {
             const char* what;
             POINT at;
-        } clicks[] = {{"title", {60, 25}},      {"credit", {60, 46}},    {"Website:", {40, 78}},
-                      {"notice", {100, 109}},   {"left of X", {250, 19}}, {"empty", {200, 125}},
-                      {"under the link", {120, 92}}};
+        } clicks[] = {{"title", form.Centre("Label1")},
+                      {"credit", form.Centre("Label2")},
+                      {"Website:", form.Centre("Label4")},
+                      {"notice", form.Centre("Label6")},
+                      {"left of X", form.Free("Label5", -6, 11)},
+                      {"empty", form.Free("Form1", 200, 125)},
+                      {"under the link", form.Free("Label3", 40, 20)}};
         for (const auto& c : clicks) {
             ui::ClickAt(d.Handle(), c.at.x, c.at.y);
             EXPECT_TRUE(d.Visible()) << c.what;
@@ -242,10 +248,10 @@ TEST_F(AboutDialog, LinkReachesTheBrowserThroughTheShell)
 {
     UseBrowser(testenv::SourceDir() + "/tests/support/record_browser.sh");
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-        ui::ClickAt(d.Handle(), kLink.x, kLink.y);
+        ui::ClickAt(d.Handle(), Link());
         EXPECT_TRUE(ui::PumpUntil([] { return BrowserLog().size() >= 1; }, 15000));
         EXPECT_TRUE(d.Visible());
-        ui::ClickAt(d.Handle(), kLink.x, kLink.y);
+        ui::ClickAt(d.Handle(), Link());
         EXPECT_TRUE(ui::PumpUntil([] { return BrowserLog().size() >= 2; }, 15000));
         ui::Pump(1000);  // nothing more comes
         EXPECT_TRUE(d.Visible());
@@ -259,7 +265,7 @@ TEST_F(AboutDialog, WithNoBrowserTheProgramSaysNothing)
 {
     UseBrowser("");
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-        ui::ClickAt(d.Handle(), kLink.x, kLink.y);
+        ui::ClickAt(d.Handle(), Link());
         // Give the shell and winebrowser time to try and fail.
         DWORD end = GetTickCount() + 4000;
         while (static_cast<int>(end - GetTickCount()) > 0) {
@@ -268,11 +274,11 @@ TEST_F(AboutDialog, WithNoBrowserTheProgramSaysNothing)
             EXPECT_THAT(ui::VisibleWindowsOfProcess(0), ElementsAre(d.Handle()));
         }
         // Still open and usable: the link again, then the "X".
-        ui::ClickAt(d.Handle(), kLink.x, kLink.y);
+        ui::ClickAt(d.Handle(), Link());
         ui::Pump(500);
         EXPECT_TRUE(d.Visible());
         EXPECT_EQ(mrNone, d.ModalResult());
-        ui::ClickAt(d.Handle(), kCloseMark.x, kCloseMark.y);
+        ui::ClickAt(d.Handle(), CloseMark());
         EXPECT_EQ(mrCancel, d.ModalResult());
     }));
     EXPECT_TRUE(BrowserLog().empty());

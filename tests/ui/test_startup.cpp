@@ -1,5 +1,6 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
+#include "support/LayoutPoints.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
 #include "platform/classlib/Forms.h"
@@ -18,6 +19,9 @@
 // test's display.
 
 namespace {
+
+// The close hotspot of the program's window, which runs at this prefix's dpi as the test does.
+POINT CloseMark() { return layout::Main().At("fechar", 8, 12); }
 
 struct Children {
     int checkBoxes = 0, ticked = 0, progressBars = 0, position = -1;
@@ -133,7 +137,7 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     // It looks exactly like the main window built here, whose texts the layout tests check
     // ("Status: Stopped." included).
     ui::Capture shown = ui::SettledCapture(w);
-    ui::ClickAt(w, 384, 20);
+    ui::ClickAt(w, CloseMark());
     ASSERT_EQ(0, program.WaitForExit(kGone));
     ui::StartApplication();
     Application.CreateForm(wndQuarvine);
@@ -178,13 +182,17 @@ TEST(Startup, StartsWithoutTheShell)
     auto loaded = [&](const char* name) { return std::find(modules.begin(), modules.end(), name) != modules.end(); };
     ASSERT_TRUE(loaded("comctl32.dll")) << "no module list of the program";
     EXPECT_FALSE(loaded("shell32.dll"));
-    ui::ClickAt(w, 384, 20);
+    ui::ClickAt(w, CloseMark());
     EXPECT_EQ(0, program.WaitForExit(kGone));
 }
 
 TEST(Startup, CloseHotspotEndsTheProgramWithExitCodeZero)
 {
-    const POINT points[] = {{376, 8}, {392, 40}, {384, 26}, {380, 38}, {391, 35}};
+    const layout::FormLayout main = layout::Main();
+    const RECT mark = main.Rect("fechar");
+    // Its corners and places inside.
+    const POINT points[] = {{mark.left, mark.top}, {mark.right - 1, mark.bottom - 1}, main.At("fechar", 8, 18),
+                            main.At("fechar", 4, 30), main.At("fechar", 15, 27)};
     for (POINT p : points) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
         ui::Program program;
@@ -207,7 +215,7 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
         ASSERT_NE(nullptr, w);
         ui::Capture cap = ui::SettledCapture(w);
         rows96 = TextRows(cap, 16, 190, 110, 208);
-        ui::ClickAt(w, 384, 20);
+        ui::ClickAt(w, CloseMark());
         EXPECT_EQ(0, program.WaitForExit(kGone));
     }
     const regtest::SavedValue dpi(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels");
@@ -229,8 +237,8 @@ TEST(Startup, ScalesWindowAndFontsAt120Dpi)
         int rows120 = TextRows(cap, 20, 237, 140, 262);
         EXPECT_GE(rows120 * 100, rows96 * 112) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
         EXPECT_LE(rows120 * 100, rows96 * 140) << rows96 << " rows at 96 dpi, " << rows120 << " at 120";
-        // The close hotspot moved with the scale: (384,20) at 96 dpi is (480,25) now.
-        ui::ClickAt(w, 480, 25);
+        // The close hotspot moved with the scale.
+        ui::ClickAt(w, layout::Main(120).At("fechar", 8, 12));
         EXPECT_EQ(0, program.WaitForExit(kGone));
     }
 }
@@ -287,7 +295,7 @@ TEST(Startup, AMaximizedStartFillsTheScreenWithThePanel)
                     POINT{width / 2, 300}})
         EXPECT_EQ(RGB(255, 255, 255), cap.Pixel(p.x, p.y)) << p.x << "," << p.y;
     // The controls keep their places; the close hotspot still ends the program.
-    ui::ClickAt(w, 384, 20);
+    ui::ClickAt(w, CloseMark());
     EXPECT_EQ(0, program.WaitForExit(kGone));
 }
 
@@ -315,7 +323,7 @@ TEST(Startup, DrawsInTahomaWhenTheSystemHasNone)
         HWND w = program.WaitForWindow(kShown);
         ASSERT_NE(nullptr, w);
         before = ui::SettledCapture(w);
-        ui::ClickAt(w, 384, 20);
+        ui::ClickAt(w, CloseMark());
         ASSERT_EQ(0, program.WaitForExit(kGone));
     }
     char windir[MAX_PATH];

@@ -2,6 +2,7 @@
 // minimizes it when it is the active one): the program's entry brings it back after either way of
 // minimizing, and every window of the program carries the program's icon.
 #include "support/gtest.h"
+#include "support/LayoutPoints.h"
 #include "support/Desktop.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr POINT kMinimize{360, 24};
+POINT MinimizeMark() { return layout::Main().Centre("minimizar"); }
 
 class Taskbar : public MainWindowTest {
 protected:
@@ -47,7 +48,7 @@ TEST_F(Taskbar, AfterTheMinimizeHotspotOneClickOnTheEntryBringsTheWindowBack)
 {
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        desktop::Click(Main(), kMinimize.x, kMinimize.y, 600);
+        desktop::Click(Main(), MinimizeMark().x, MinimizeMark().y, 600);
         ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
         const unsigned long active = desktop::ActiveWindow();
         EXPECT_NE(desktop::XWindowOf(Main()), active) << "the hidden window is still named active";
