@@ -35,8 +35,7 @@ qz_display_start() {
       kill -0 "$qz_wm_pid" 2>/dev/null || break
       sleep 0.05
     done
-    kill "$qz_wm_pid" 2>/dev/null
-    wait "$qz_wm_pid" 2>/dev/null
+    qz_display_end "$qz_wm_pid"
     qz_wm_pid=
     echo "openbox did not start managing the display (attempt $try)"
   done
@@ -59,17 +58,33 @@ qz_taskbar_start() {
   return 1
 }
 
+# Ends one of the display's processes: asked first, then killed if it has not gone within 5 s (an
+# openbox was once seen to outlive SIGTERM, and a plain `wait` then held the test until its
+# timeout). A child that has exited but is not reaped yet counts as gone.
+qz_display_end() {
+  local pid=$1 _ state
+  kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+  for _ in $(seq 100); do
+    state=$(ps -o stat= -p "$pid" 2>/dev/null)
+    case $state in '' | Z*) break ;; esac
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
 qz_display_stop() {
   if [ -n "$qz_taskbar_pid" ]; then
-    kill "$qz_taskbar_pid" 2>/dev/null && wait "$qz_taskbar_pid" 2>/dev/null
+    qz_display_end "$qz_taskbar_pid"
     qz_taskbar_pid=
   fi
   if [ -n "$qz_wm_pid" ]; then
-    kill "$qz_wm_pid" 2>/dev/null && wait "$qz_wm_pid" 2>/dev/null
+    qz_display_end "$qz_wm_pid"
     qz_wm_pid=
   fi
   if [ -n "$qz_xvfb_pid" ]; then
-    kill "$qz_xvfb_pid" 2>/dev/null && wait "$qz_xvfb_pid" 2>/dev/null
+    qz_display_end "$qz_xvfb_pid"
     qz_xvfb_pid=
   fi
   return 0

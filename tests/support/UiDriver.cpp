@@ -4,6 +4,8 @@
 #include "platform/classlib/JPEGImage.h"
 #ifdef __WINE__
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <signal.h>
 #endif
 #include <algorithm>
@@ -485,8 +487,15 @@ int Program::UnixPid() const
     while (dirent* e = readdir(proc)) {
         const int pid = std::atoi(e->d_name);
         if (pid <= 0) continue;
-        std::ifstream file(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Plain reads: a process that ends while it is read fails the read (ESRCH), which the
+        // stream library turns into an exception.
+        const std::string path = std::string("/proc/") + e->d_name + "/cmdline";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        std::string line;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) line.append(chunk, std::size_t(n));
+        ::close(fd);
         std::replace(line.begin(), line.end(), '\0', ' ');
         while (!line.empty() && line.back() == ' ') line.pop_back();
         if (line == commandLine_) found = pid;
