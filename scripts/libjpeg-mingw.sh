@@ -13,12 +13,21 @@ toolchain=$(realpath "$1")
 cache=$(mkdir -p "$2" && cd "$2" && pwd)
 triple=$(sed -n 's/^set(QZ_MINGW_TRIPLE \([^)]*\))/\1/p' "$toolchain")
 [ -n "$triple" ] || { echo "no QZ_MINGW_TRIPLE in $toolchain" >&2; exit 1; }
-prefix=$cache/$triple
 # The build's own inputs: a changed toolchain (its own file or the part both share) or script
-# builds again.
+# builds again, into a folder of its own. A folder once complete is never changed or removed
+# here, so a build that links against it meanwhile (another checkout sharing the cache, on other
+# inputs) never finds it half made. <cache dir>/<triple> links to the latest, for builds by hand.
 stamp="$(sha1sum "$toolchain" "$(dirname "$toolchain")/mingw-w64.cmake" "$0" | cut -d' ' -f1 | tr '\n' ' ')"
-if [ -f "$prefix/lib/libjpeg.a" ] && [ "$(cat "$prefix/.stamp" 2>/dev/null)" = "$stamp" ]; then
+prefix=$cache/$triple-$(sha1sum <<<"$stamp" | cut -c1-12)
+latest() {
+  # Only a link is replaced (an older cache kept a folder there).
+  if [ -L "$cache/$triple" ] || [ ! -e "$cache/$triple" ]; then
+    ln -sfn "$(basename "$prefix")" "$cache/.$triple.$$" && mv -T "$cache/.$triple.$$" "$cache/$triple"
+  fi
   echo "$prefix"
+}
+if [ -f "$prefix/lib/libjpeg.a" ]; then
+  latest
   exit 0
 fi
 
@@ -46,20 +55,23 @@ fi
 
 # 2. Unpacked with Debian's patches, and built static, C only, no TurboJPEG API.
 dsc=$(ls "$src"/libjpeg-turbo_*.dsc | head -n1)
-work=$cache/work-$triple
-rm -rf "$work" "$prefix"
+work=$cache/work-$triple-$$
+staged=$prefix.part-$$
+trap 'rm -rf "$work" "$staged"' EXIT
+rm -rf "$work" "$staged"
 mkdir -p "$work"
 dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
 # With SIMD (nasm): the banner decodes in about 60 % of the time without, as fast as Debian's own
 # build in the Winelib program; it picks its code by the CPU at run time and imports nothing more.
 cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+  -DCMAKE_INSTALL_PREFIX="$staged" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   -DWITH_SIMD=ON -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_CROSSCOMPILING_EMULATOR= >&2
 cmake --build "$work/build" -j"$(nproc)" --target jpeg-static >&2
 # Only what the program needs: the headers and the static library.
-mkdir -p "$prefix/include" "$prefix/lib"
-cp "$work/src"/{jpeglib.h,jmorecfg.h,jerror.h} "$work/build/jconfig.h" "$prefix/include/"
-cp "$work/build/libjpeg.a" "$prefix/lib/"
-rm -rf "$work"
-echo "$stamp" > "$prefix/.stamp"
-echo "$prefix"
+mkdir -p "$staged/include" "$staged/lib"
+cp "$work/src"/{jpeglib.h,jmorecfg.h,jerror.h} "$work/build/jconfig.h" "$staged/include/"
+cp "$work/build/libjpeg.a" "$staged/lib/"
+echo "$stamp" > "$staged/.stamp"
+# Whole or not at all; if another build of the same inputs got there first, its copy stays.
+mv -T "$staged" "$prefix" 2>/dev/null || [ -f "$prefix/lib/libjpeg.a" ]
+latest
