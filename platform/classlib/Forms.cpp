@@ -504,6 +504,15 @@ void TForm::Show()
         PlaceOnDesktop();
         placed_ = true;
     }
+    if (Application.MainForm() == this) {
+        // While it shows, the main form carries the program's taskbar entry: the application
+        // window stays unmapped then, so that no task switcher offers that empty window.
+        // A taskbar's minimize of that entry reaches the form only with a minimize box.
+        const LONG_PTR ex = GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE);
+        if (!(ex & WS_EX_APPWINDOW)) SetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE, ex | WS_EX_APPWINDOW);
+        const LONG_PTR style = GetWindowLongPtrW(hwnd_.get(), GWL_STYLE);
+        if (!(style & WS_MINIMIZEBOX)) SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, style | WS_MINIMIZEBOX);
+    }
     ShowWindow(hwnd_.get(), SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_.get());
     UpdateWindow(hwnd_.get());
@@ -677,7 +686,6 @@ void TApplication::Run()
             if (!IsIconic(Handle())) ShowWindow(Handle(), SW_MINIMIZE);
             hiddenByMinimize_ = {mainForm_->Handle()};
         } else {
-            ShowWindow(Handle(), SW_SHOWNOACTIVATE);
             mainForm_->Show();
             if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
         }
@@ -763,20 +771,25 @@ void TApplication::Minimize()
         GetWindowRect(app, &to);
         DrawAnimatedRects(app, 3 /* IDANI_CAPTION */, &from, &to);
     }
-    ShowWindow(app, SW_MINIMIZE);
     for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
+    // The application window is mapped only now, iconic: the taskbar entry while the forms are
+    // hidden.
+    ShowWindow(app, SW_SHOWMINNOACTIVE);
+    if (!IsIconic(app)) ShowWindow(app, SW_MINIMIZE);
 }
 
 void TApplication::Restore()
 {
     HWND app = Handle();
-    if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
     std::vector<HWND> windows;
-    windows.swap(hiddenByMinimize_);
+    windows.swap(hiddenByMinimize_);  // before SW_RESTORE, whose WM_SIZE would restore again
+    if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
     for (HWND h : windows) {
         if (TForm* f = FormFromHandle(h)) f->Show();
         else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
     }
+    // The main form has taken the taskbar entry back (TForm::Show).
+    if (IsWindowVisible(app) && mainForm_ && mainForm_->Visible()) ShowWindow(app, SW_HIDE);
     // A dialog open when the application was minimized takes the input again, not the main form.
     if (TForm* top = TopForm()) SetActiveWindow(top->Handle());
 }
