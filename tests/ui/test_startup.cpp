@@ -137,7 +137,6 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     ASSERT_EQ(0, program.WaitForExit(kGone));
     ui::StartApplication();
     Application.CreateForm(wndQuarvine);
-    ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
     wndQuarvine->Show();
     ui::Pump(300);
     ui::Capture here(wndQuarvine->Handle());

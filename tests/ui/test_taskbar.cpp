@@ -21,10 +21,17 @@ protected:
         ASSERT_TRUE(desktop::Managed()) << "these tests need a window manager on the test display";
         MainWindowTest::SetUp();
         ui::Pump(300);
-        app = desktop::XWindowOf(Application.Handle());
-        ASSERT_NE(0ul, app);
-        ASSERT_TRUE(ui::PumpUntil([&] { return !IsRectEmpty(&(button = desktop::TaskbarButton(app))); }, 10000))
+        main = desktop::XWindowOf(Main());
+        ASSERT_NE(0ul, main);
+        ASSERT_TRUE(ui::PumpUntil([&] { return !IsRectEmpty(&(button = Entry())); }, 10000))
             << "no taskbar entry for the application (is the taskbar on the test display?)";
+    }
+    // Where the taskbar shows the program's one entry now (the main window's while it shows, the
+    // application window's while minimized); empty when it shows none.
+    static RECT Entry()
+    {
+        const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
+        return entries.size() == 1 ? desktop::TaskbarButton(entries[0].id) : RECT{0, 0, 0, 0};
     }
     void TearDown() override
     {
@@ -33,13 +40,14 @@ protected:
         MainWindowTest::TearDown();
     }
     // One click on the middle of the program's taskbar entry.
-    void ClickTaskbarEntry() const
+    void ClickTaskbarEntry()
     {
+        ui::PumpUntil([&] { return !IsRectEmpty(&(button = Entry())); }, 5000);
         desktop::ClickOnScreen((button.left + button.right) / 2, (button.top + button.bottom) / 2, 600);
     }
     static bool Shown() { return wndQuarvine->Visible() && !Application.Minimized(); }
 
-    unsigned long app = 0;
+    unsigned long main = 0;
     RECT button{};
 };
 
@@ -49,19 +57,25 @@ TEST_F(Taskbar, AfterTheMinimizeHotspotOneClickOnTheEntryBringsTheWindowBack)
         SCOPED_TRACE(testing::Message() << "round " << round);
         desktop::Click(Main(), kMinimize.x, kMinimize.y, 600);
         ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
-        const unsigned long active = desktop::ActiveWindow();
-        EXPECT_NE(desktop::XWindowOf(Main()), active) << "the hidden window is still named active";
+        // A taskbar minimizes, rather than activates, the entry of the window named active: the
+        // program's entry is not that one. (openbox may go on naming the hidden main window
+        // active: it drops a window that goes without telling anyone; that window has no entry.)
+        const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_NE(entries[0].id, desktop::ActiveWindow()) << "the program's entry is named active";
+        EXPECT_TRUE(entries[0].hidden);
+        EXPECT_TRUE(desktop::WindowIcons(entries[0].id) == desktop::WindowIcons(main)) << "not the program's icon";
         ClickTaskbarEntry();
         EXPECT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one click on the taskbar entry did not bring it back";
         EXPECT_TRUE(ui::PumpUntil([] { return GetActiveWindow() == Main(); }, 3000));
     }
 }
 
-// The main window, the dialogs and the boxes show the icon the application window shows, MAINICON
+// The main window, the dialogs and the boxes show the program's icon, MAINICON
 // at the desktop's big and small icon sizes.
 TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
 {
-    const std::vector<desktop::IconImage> icon = desktop::WindowIcons(app);
+    const std::vector<desktop::IconImage> icon = desktop::WindowIcons(main);
     std::vector<std::pair<unsigned long, unsigned long>> sizes;
     for (const desktop::IconImage& i : icon) sizes.emplace_back(i.width, i.height);
     const auto big = std::make_pair<unsigned long, unsigned long>(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
@@ -76,7 +90,6 @@ TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
         ASSERT_NE(0ul, x);
         EXPECT_TRUE(desktop::WindowIcons(x) == icon) << "not the program's icon";
     };
-    expectIcon("main window", Main());
     for (bool error : {false, true}) {
         bool checked = false;
         ui::WhenReady([] { return !ui::FindMessageBoxes().empty(); },
