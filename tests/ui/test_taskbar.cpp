@@ -116,3 +116,42 @@ TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr POINT kAbout{280, 30};
+
+}  // namespace
+
+// After the minimize hotspot and back, with the About dialog open: one click on the entry
+// minimizes both windows, one more brings both back, the dialog above the main window and
+// taking the input.
+TEST_F(Taskbar, WithADialogOpenOneClickOnTheEntryMinimizesAndOneMoreBringsItBack)
+{
+    desktop::Click(Main(), kMinimize.x, kMinimize.y, 600);
+    ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
+    ClickTaskbarEntry();
+    ASSERT_TRUE(ui::PumpUntil([] { return Shown() && GetActiveWindow() == Main(); }, 5000));
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [&] { ui::ClickAt(Main(), kAbout.x, kAbout.y); }, [&](TForm1& d) {
+        ASSERT_TRUE(ui::PumpUntil([&] { return GetActiveWindow() == d.Handle(); }, 5000));
+        const ui::Capture shown = ui::SettledCapture(d.Handle());
+        ClickTaskbarEntry();
+        EXPECT_TRUE(ui::PumpUntil([&] {
+            for (const desktop::ClientWindow& w : desktop::OwnClients())
+                if (!w.hidden) return false;
+            return true;
+        }, 5000)) << "one click on the entry did not minimize";
+        EXPECT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 5000)) << "still on the screen";
+        ClickTaskbarEntry();
+        EXPECT_TRUE(ui::PumpUntil([&] {
+            return wndQuarvine->Visible() && d.Visible() && GetActiveWindow() == d.Handle() &&
+                   ui::Capture(d.Handle()).SamePixels(shown);
+        }, 15000)) << "one more click did not bring the dialog back on top";
+        EXPECT_TRUE(wndQuarvine->Visible());
+        EXPECT_TRUE(d.Visible());
+        EXPECT_TRUE(ui::Capture(d.Handle()).SamePixels(shown));
+        for (const desktop::ClientWindow& w : desktop::OwnClients()) EXPECT_FALSE(w.hidden) << w.name;
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(mrNone, d.ModalResult());
+    }));
+}
