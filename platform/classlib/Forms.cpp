@@ -219,8 +219,13 @@ void TForm::CreateWindowHandle()
     if (borderStyle_ != bsNone) style |= WS_CAPTION | WS_SYSMENU;
     RECT r{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&r, style, FALSE, 0);
+    // The first form, the main one, is owned by no window: a taskbar follows an open dialog's
+    // owners to the window with the entry to name that entry active, and a chain ending at the
+    // unmapped application window names none (a click on the entry then cannot minimize). From
+    // its creation on, or the window system keeps the first owner in the window's hints.
+    HWND owner = Application.MainForm() ? Application.Handle() : nullptr;
     hwnd_.reset(CreateWindowExW(0, kFormClass, Widen(caption_).c_str(), style, left_, top_, r.right - r.left,
-                                r.bottom - r.top, Application.Handle(), nullptr, inst, this));
+                                r.bottom - r.top, owner, nullptr, inst, this));
     if (!hwnd_) throw EOutOfResources("Error creating window for " + Name());
 }
 
