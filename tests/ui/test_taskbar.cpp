@@ -6,6 +6,7 @@
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
 #include "support/UiDriver.h"
+#include "support/UnixSide.h"
 #include "ui/pQuarvineZELBRIK.h"
 #include "ui/backup.h"
 #include "ui/sobre.h"
@@ -43,6 +44,9 @@ protected:
     void ClickTaskbarEntry()
     {
         ui::PumpUntil([&] { return !IsRectEmpty(&(button = Entry())); }, 5000);
+        // From elsewhere: xdotool's synchronous move to where the pointer already is waits
+        // long for a motion that never comes.
+        unixside::Run({"xdotool", "mousemove", "0", "0"});
         desktop::ClickOnScreen((button.left + button.right) / 2, (button.top + button.bottom) / 2, 600);
     }
     static bool Shown() { return wndQuarvine->Visible() && !Application.Minimized(); }
@@ -164,4 +168,17 @@ TEST_F(Taskbar, WithADialogOpenOneClickOnTheEntryMinimizesAndOneMoreBringsItBack
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(mrNone, d.ModalResult());
     }));
+}
+
+// The entry's toggle with the main window alone: one click minimizes the application (the main
+// window hidden, as the minimize hotspot does), one more brings it back.
+TEST_F(Taskbar, OneClickOnTheEntryMinimizesAndOneMoreBringsItBack)
+{
+    ASSERT_TRUE(ui::PumpUntil([] { return desktop::ActiveWindow() == desktop::XWindowOf(Main()); }, 5000));
+    ClickTaskbarEntry();
+    EXPECT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000))
+        << "one click on the entry did not minimize";
+    ClickTaskbarEntry();
+    EXPECT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one more click did not bring it back";
+    EXPECT_TRUE(ui::PumpUntil([] { return GetActiveWindow() == Main(); }, 3000));
 }
