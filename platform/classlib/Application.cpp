@@ -162,7 +162,6 @@ void TApplication::Run()
             if (!IsIconic(Handle())) ShowWindow(Handle(), SW_MINIMIZE);
             hiddenByMinimize_ = {mainForm_->Handle()};
         } else {
-            ShowWindow(Handle(), SW_SHOWNOACTIVATE);
             mainForm_->Show();
             if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
         }
@@ -248,20 +247,25 @@ void TApplication::Minimize()
         GetWindowRect(app, &to);
         DrawAnimatedRects(app, 3 /* IDANI_CAPTION */, &from, &to);
     }
-    ShowWindow(app, SW_MINIMIZE);
     for (HWND h : hiddenByMinimize_) ShowWindow(h, SW_HIDE);
+    // The application window is mapped only now, iconic: the taskbar entry while the forms are
+    // hidden.
+    ShowWindow(app, SW_SHOWMINNOACTIVE);
+    if (!IsIconic(app)) ShowWindow(app, SW_MINIMIZE);
 }
 
 void TApplication::Restore()
 {
     HWND app = Handle();
-    if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
     std::vector<HWND> windows;
-    windows.swap(hiddenByMinimize_);
+    windows.swap(hiddenByMinimize_);  // before SW_RESTORE, whose WM_SIZE would restore again
+    if (IsIconic(app)) ShowWindow(app, SW_RESTORE);
     for (HWND h : windows) {
         if (TForm* f = FormFromHandle(h)) f->Show();
         else if (IsWindow(h)) ShowWindow(h, SW_SHOW);
     }
+    // The main form has taken the taskbar entry back (TForm::Show).
+    if (IsWindowVisible(app) && mainForm_ && mainForm_->Visible()) ShowWindow(app, SW_HIDE);
     // A dialog open when the application was minimized takes the input again, not the main form.
     if (TForm* top = TopForm()) SetActiveWindow(top->Handle());
 }

@@ -210,8 +210,13 @@ void TForm::CreateWindowHandle()
     if (borderStyle_ != bsNone) style |= WS_CAPTION | WS_SYSMENU;
     RECT r{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&r, style, FALSE, 0);
+    // The first form, the main one, is owned by no window: a taskbar follows an open dialog's
+    // owners to the window with the entry to name that entry active, and a chain ending at the
+    // unmapped application window names none (a click on the entry then cannot minimize). From
+    // its creation on, or the window system keeps the first owner in the window's hints.
+    HWND owner = FormHost().MainForm() ? FormHost().Handle() : nullptr;
     hwnd_.reset(CreateWindowExW(0, kFormClass, Widen(caption_).c_str(), style, left_, top_, r.right - r.left,
-                                r.bottom - r.top, FormHost().Handle(), nullptr, inst, this));
+                                r.bottom - r.top, owner, nullptr, inst, this));
     if (!hwnd_) throw EOutOfResources("Error creating window for " + Name());
 }
 
@@ -494,6 +499,15 @@ void TForm::Show()
     if (!placed_) {
         PlaceOnDesktop();
         placed_ = true;
+    }
+    if (FormHost().MainForm() == this) {
+        // While it shows, the main form carries the program's taskbar entry: the application
+        // window stays unmapped then, so that no task switcher offers that empty window.
+        // A taskbar's minimize of that entry reaches the form only with a minimize box.
+        const LONG_PTR ex = GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE);
+        if (!(ex & WS_EX_APPWINDOW)) SetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE, ex | WS_EX_APPWINDOW);
+        const LONG_PTR style = GetWindowLongPtrW(hwnd_.get(), GWL_STYLE);
+        if (!(style & WS_MINIMIZEBOX)) SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, style | WS_MINIMIZEBOX);
     }
     ShowWindow(hwnd_.get(), SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_.get());

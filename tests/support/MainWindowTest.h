@@ -11,7 +11,6 @@ protected:
     void SetUp() override
     {
         Application.CreateForm(wndQuarvine);
-        ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
         wndQuarvine->Show();
         ui::Pump(300);
     }

@@ -8,6 +8,7 @@
 #include "ui/backup.h"
 #include "ui/pQuarvineZELBRIK.h"
 #include "ui/sobre.h"
+#include <algorithm>
 
 // On a desktop with a window manager: what the user clicks raises that window, so a dialog or a
 // message box must belong to the window it was opened from to stay above it. The clicks, the
@@ -274,4 +275,77 @@ TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(d.Button1->Handle(), GetFocus());
     }));
+}
+
+namespace {
+
+// The X windows of the program's top-level windows that the user can see: shown with a size, or
+// minimized (a taskbar entry).
+std::vector<unsigned long> SeenWindows()
+{
+    struct Enum {
+        static BOOL CALLBACK Proc(HWND h, LPARAM lp)
+        {
+            RECT r;
+            GetWindowRect(h, &r);
+            if (IsWindowVisible(h) && (IsIconic(h) || !IsRectEmpty(&r)))
+                reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        }
+    };
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), &Enum::Proc, reinterpret_cast<LPARAM>(&windows));
+    std::vector<unsigned long> ids;
+    for (HWND h : windows) ids.push_back(desktop::XWindowOf(h));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The window manager lists (for its task switcher, Alt+Tab, and any taskbar) exactly the
+// windows the user sees, each with the program's icon; `what` names the moment.
+void ExpectListedAreTheSeenWindows(const char* what)
+{
+    SCOPED_TRACE(what);
+    const std::vector<unsigned long> seen = SeenWindows();
+    std::vector<unsigned long> listed;
+    // The window manager's answer to a map or an unmap comes in its own time.
+    ui::PumpUntil(
+        [&] {
+            listed.clear();
+            for (const desktop::ClientWindow& w : desktop::OwnClients()) listed.push_back(w.id);
+            std::sort(listed.begin(), listed.end());
+            return listed == seen;
+        },
+        5000);
+    EXPECT_EQ(seen, listed);
+    const std::vector<desktop::IconImage> icon = desktop::WindowIcons(desktop::XWindowOf(wndQuarvine->Handle()));
+    EXPECT_FALSE(icon.empty());
+    for (unsigned long id : listed) EXPECT_TRUE(desktop::WindowIcons(id) == icon) << std::hex << id << " shows another icon";
+}
+
+}  // namespace
+
+// No empty window of the program is offered beside the ones on the screen: not with the main
+// window alone, not with a dialog open, not while minimized.
+TEST_F(Desktop, TheTaskSwitcherOffersOnlyTheWindowsOnTheScreen)
+{
+    ExpectListedAreTheSeenWindows("the main window");
+    ExpectOneTaskbarEntry();
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(AboutLink()), [](TForm1&) {
+        ui::Pump(300);
+        ExpectListedAreTheSeenWindows("the About dialog open");
+        ExpectOneTaskbarEntry();
+    }));
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()), [](TForm2&) {
+        ui::Pump(300);
+        ExpectListedAreTheSeenWindows("the Restore dialog open");
+    }));
+    const POINT minimize = layout::Main().Centre("minimizar");
+    desktop::Click(Main(), minimize.x, minimize.y, 600);
+    ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized(); }, 5000));
+    ExpectListedAreTheSeenWindows("minimized");
+    ExpectOneTaskbarEntry();
+    Application.Restore();
+    ExpectListedAreTheSeenWindows("restored");
+    ExpectOneTaskbarEntry();
 }

@@ -62,7 +62,9 @@ TEST_F(MainWindow, WindowAndNonVisualSettings)
     EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - 408) / 2), r.left);
     EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - 273) / 2), r.top);
     EXPECT_EQ(0, GetWindowLongW(Main(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
-    EXPECT_EQ(Application.Handle(), GetWindow(Main(), GW_OWNER));
+    // It carries the taskbar entry while it shows, owned by no window.
+    EXPECT_EQ(nullptr, GetWindow(Main(), GW_OWNER));
+    EXPECT_TRUE(GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(wndQuarvine, Application.MainForm());
 
     EXPECT_EQ(alClient, wndQuarvine->Shape2->Align());

@@ -121,11 +121,11 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     LONG style = GetWindowLongW(w, GWL_STYLE);
     EXPECT_EQ(0, style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
     EXPECT_TRUE(style & WS_POPUP);
-    // The owner carries the title (and the taskbar button).
-    HWND owner = GetWindow(w, GW_OWNER);
-    ASSERT_NE(nullptr, owner);
+    // It carries the title and the taskbar button itself while it shows.
+    EXPECT_EQ(nullptr, GetWindow(w, GW_OWNER));
+    EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     wchar_t title[64];
-    int n = GetWindowTextW(owner, title, 64);
+    int n = GetWindowTextW(w, title, 64);
     EXPECT_EQ("Quarvine Zelbrik!", Narrow(title, n));
 
     Children c = ReadChildren(w);
@@ -141,7 +141,6 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     ASSERT_EQ(0, program.WaitForExit(kGone));
     ui::StartApplication();
     Application.CreateForm(wndQuarvine);
-    ShowWindow(Application.Handle(), SW_SHOWNOACTIVATE);
     wndQuarvine->Show();
     ui::Pump(300);
     ui::Capture here(wndQuarvine->Handle());
@@ -257,8 +256,16 @@ TEST(Startup, MinimizedStartMinimizesTheApplication)
         return form != nullptr;
     }, kShown);
     ASSERT_NE(nullptr, form);
-    HWND owner = GetWindow(form, GW_OWNER);
-    WaitUntil([&] { return owner && IsIconic(owner); }, 10000);
+    // The application window carries the taskbar button while the program is minimized.
+    HWND owner = nullptr;
+    for (HWND h = FindWindowExW(nullptr, nullptr, L"TApplication", nullptr); h && !owner;
+         h = FindWindowExW(nullptr, h, L"TApplication", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == program.Pid()) owner = h;
+    }
+    ASSERT_NE(nullptr, owner);
+    WaitUntil([&] { return IsIconic(owner); }, 10000);
     EXPECT_FALSE(IsWindowVisible(form));
     EXPECT_TRUE(IsIconic(owner));
     // Restoring from the taskbar button shows the main window, centred.

@@ -7,6 +7,7 @@
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
 #include "support/UiDriver.h"
+#include "support/UnixSide.h"
 #include "ui/pQuarvineZELBRIK.h"
 #include "ui/backup.h"
 #include "ui/sobre.h"
@@ -14,6 +15,7 @@
 namespace {
 
 POINT MinimizeMark() { return layout::Main().Centre("minimizar"); }
+POINT AboutLink() { return layout::Main().Centre("Label2"); }
 
 class Taskbar : public MainWindowTest {
 protected:
@@ -22,10 +24,17 @@ protected:
         ASSERT_TRUE(desktop::Managed()) << "these tests need a window manager on the test display";
         MainWindowTest::SetUp();
         ui::Pump(300);
-        app = desktop::XWindowOf(Application.Handle());
-        ASSERT_NE(0ul, app);
-        ASSERT_TRUE(ui::PumpUntil([&] { return !IsRectEmpty(&(button = desktop::TaskbarButton(app))); }, 10000))
+        main = desktop::XWindowOf(Main());
+        ASSERT_NE(0ul, main);
+        ASSERT_TRUE(ui::PumpUntil([&] { return !IsRectEmpty(&(button = Entry())); }, 10000))
             << "no taskbar entry for the application (is the taskbar on the test display?)";
+    }
+    // Where the taskbar shows the program's one entry now (the main window's while it shows, the
+    // application window's while minimized); empty when it shows none.
+    static RECT Entry()
+    {
+        const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
+        return entries.size() == 1 ? desktop::TaskbarButton(entries[0].id) : RECT{0, 0, 0, 0};
     }
     void TearDown() override
     {
@@ -34,13 +43,17 @@ protected:
         MainWindowTest::TearDown();
     }
     // One click on the middle of the program's taskbar entry.
-    void ClickTaskbarEntry() const
+    void ClickTaskbarEntry()
     {
+        ui::PumpUntil([&] { return !IsRectEmpty(&(button = Entry())); }, 5000);
+        // From elsewhere: xdotool's synchronous move to where the pointer already is waits
+        // long for a motion that never comes.
+        unixside::Run({"xdotool", "mousemove", "0", "0"});
         desktop::ClickOnScreen((button.left + button.right) / 2, (button.top + button.bottom) / 2, 600);
     }
     static bool Shown() { return wndQuarvine->Visible() && !Application.Minimized(); }
 
-    unsigned long app = 0;
+    unsigned long main = 0;
     RECT button{};
 };
 
@@ -50,19 +63,25 @@ TEST_F(Taskbar, AfterTheMinimizeHotspotOneClickOnTheEntryBringsTheWindowBack)
         SCOPED_TRACE(testing::Message() << "round " << round);
         desktop::Click(Main(), MinimizeMark().x, MinimizeMark().y, 600);
         ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
-        const unsigned long active = desktop::ActiveWindow();
-        EXPECT_NE(desktop::XWindowOf(Main()), active) << "the hidden window is still named active";
+        // A taskbar minimizes, rather than activates, the entry of the window named active: the
+        // program's entry is not that one. (openbox may go on naming the hidden main window
+        // active: it drops a window that goes without telling anyone; that window has no entry.)
+        const std::vector<desktop::ClientWindow> entries = desktop::TaskbarEntries();
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_NE(entries[0].id, desktop::ActiveWindow()) << "the program's entry is named active";
+        EXPECT_TRUE(entries[0].hidden);
+        EXPECT_TRUE(desktop::WindowIcons(entries[0].id) == desktop::WindowIcons(main)) << "not the program's icon";
         ClickTaskbarEntry();
         EXPECT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one click on the taskbar entry did not bring it back";
         EXPECT_TRUE(ui::PumpUntil([] { return GetActiveWindow() == Main(); }, 3000));
     }
 }
 
-// The main window, the dialogs and the boxes show the icon the application window shows, MAINICON
+// The main window, the dialogs and the boxes show the program's icon, MAINICON
 // at the desktop's big and small icon sizes.
 TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
 {
-    const std::vector<desktop::IconImage> icon = desktop::WindowIcons(app);
+    const std::vector<desktop::IconImage> icon = desktop::WindowIcons(main);
     std::vector<std::pair<unsigned long, unsigned long>> sizes;
     for (const desktop::IconImage& i : icon) sizes.emplace_back(i.width, i.height);
     const auto big = std::make_pair<unsigned long, unsigned long>(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
@@ -77,7 +96,6 @@ TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
         ASSERT_NE(0ul, x);
         EXPECT_TRUE(desktop::WindowIcons(x) == icon) << "not the program's icon";
     };
-    expectIcon("main window", Main());
     for (bool error : {false, true}) {
         bool checked = false;
         ui::WhenReady([] { return !ui::FindMessageBoxes().empty(); },
@@ -104,3 +122,59 @@ TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
 }
 
 }  // namespace
+
+// After the minimize hotspot and back, with the About dialog open: one click on the entry
+// minimizes both windows, one more brings both back, the dialog above the main window and
+// taking the input.
+TEST_F(Taskbar, WithADialogOpenOneClickOnTheEntryMinimizesAndOneMoreBringsItBack)
+{
+    desktop::Click(Main(), MinimizeMark().x, MinimizeMark().y, 600);
+    ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
+    ClickTaskbarEntry();
+    ASSERT_TRUE(ui::PumpUntil([] { return Shown() && GetActiveWindow() == Main(); }, 5000));
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [&] { ui::ClickAt(Main(), AboutLink().x, AboutLink().y); }, [&](TForm1& d) {
+        ASSERT_TRUE(ui::PumpUntil([&] { return GetActiveWindow() == d.Handle(); }, 5000));
+        // What the dialog shows once painted: two captures in a row that agree and show its blue
+        // "X" (until then the capture shows the main window beneath it).
+        const RECT x = d.Label5->BoundsRect();
+        ui::Capture shown(d.Handle());
+        ASSERT_TRUE(ui::PumpUntil([&] {
+            ui::Capture now(d.Handle());
+            const bool settled = now.SamePixels(shown) &&
+                                 now.Count(x.left, x.top, x.right, x.bottom, [](COLORREF c) { return c == RGB(0, 0, 255); }) > 0;
+            shown = now;
+            return settled;
+        }, 15000)) << "the dialog is not on the screen";
+        ClickTaskbarEntry();
+        EXPECT_TRUE(ui::PumpUntil([&] {
+            for (const desktop::ClientWindow& w : desktop::OwnClients())
+                if (!w.hidden) return false;
+            return true;
+        }, 5000)) << "one click on the entry did not minimize";
+        EXPECT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 5000)) << "still on the screen";
+        ClickTaskbarEntry();
+        EXPECT_TRUE(ui::PumpUntil([&] {
+            return wndQuarvine->Visible() && d.Visible() && GetActiveWindow() == d.Handle() &&
+                   ui::Capture(d.Handle()).SamePixels(shown);
+        }, 15000)) << "one more click did not bring the dialog back on top";
+        EXPECT_TRUE(wndQuarvine->Visible());
+        EXPECT_TRUE(d.Visible());
+        EXPECT_TRUE(ui::Capture(d.Handle()).SamePixels(shown));
+        for (const desktop::ClientWindow& w : desktop::OwnClients()) EXPECT_FALSE(w.hidden) << w.name;
+        EXPECT_EQ(d.Handle(), GetActiveWindow());
+        EXPECT_EQ(mrNone, d.ModalResult());
+    }));
+}
+
+// The entry's toggle with the main window alone: one click minimizes the application (the main
+// window hidden, as the minimize hotspot does), one more brings it back.
+TEST_F(Taskbar, OneClickOnTheEntryMinimizesAndOneMoreBringsItBack)
+{
+    ASSERT_TRUE(ui::PumpUntil([] { return desktop::ActiveWindow() == desktop::XWindowOf(Main()); }, 5000));
+    ClickTaskbarEntry();
+    EXPECT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000))
+        << "one click on the entry did not minimize";
+    ClickTaskbarEntry();
+    EXPECT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one more click did not bring it back";
+    EXPECT_TRUE(ui::PumpUntil([] { return GetActiveWindow() == Main(); }, 3000));
+}
