@@ -88,8 +88,11 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
     return SIZE{ink.right, ink.bottom};
 }
 
-SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags)
+SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn)
 {
+    SIZE unused;
+    SIZE& whole = drawn ? *drawn : unused;
+    whole = SIZE{0, 0};
     WindowDc screen(nullptr);
     UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
     if (!dc) return SIZE{0, 0};
@@ -97,10 +100,11 @@ SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags)
     if (text.empty()) {
         TEXTMETRICW tm{};
         GetTextMetricsW(dc.get(), &tm);
-        return SIZE{0, tm.tmHeight};
+        return whole = SIZE{0, tm.tmHeight};
     }
     const RECT box = LayoutBox(dc.get(), text, flags, 0);
     const Ink ink = InkOf(dc.get(), text, flags, box.right, box.bottom);
+    whole = SIZE{ink.right, ink.bottom};
     if (!ink.drawn) return SIZE{box.right, box.bottom};
     // Where the pen stops once the text is drawn: a bar drawn after it starts there, give or take
     // the bar's own left bearing.
