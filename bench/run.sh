@@ -403,8 +403,46 @@ Program closes: ${prog_closed:-none}.
   loading shell32 only when the About dialog's link is first clicked saved another 1 MB (shell32
   brings shlwapi, shcore and more with it).
 - Start-up times move with the machine's load (other Wine processes were running beside these
-  runs): the four programs run in turn so that they share it, and the best runs are given beside
+  runs): the programs run in turn so that they share it, and the best runs are given beside
   the medians.
+
+### Where the Winelib program's start-up goes
+
+Measured apart from the rounds above (on 2026-12-19, same machine, load average 15 to 40 from
+other work), with a build of the program and of \`floor.exe controls\` that notes the time
+(QueryPerformanceCounter, the kernel's raw monotonic clock under Wine) at each step of its start,
+and the X server's map of the window seen by bench/mapwait.c on the same clock. Medians of 20
+starts, the two in turn, ms:
+
+| step | program | floor with the controls |
+|---|---|---|
+| launch to WinMain: Wine's loader and the DLLs imported (the program imports comctl32 and uxtheme) | 122.4 | 93.2 |
+| the common controls loaded and initialised | 0.2 (an import, loaded above) | 34.6 |
+| the JPEG class registered, DPI awareness, Tahoma looked for (and registered privately if missing) | 2.0 | |
+| the process's first window (the program's hidden application window; Wine's X11 driver sets up here) | 28.2 | 29.6 (the window itself) |
+| the layout read and parsed, the banner decoded and its DIB made (0.8), the other properties | 3.0 | |
+| the form's own window | 3.7 | |
+| the child windows (the four labels measured by drawing: 5.3; the progress bar 1.7; six buttons and boxes about 1 each) | 9.8 | 5.3 |
+| the rest of the form's creation | 0.9 | |
+| the application window shown (the taskbar button) | 3.2 | |
+| the form shown, until the X server maps it | 5.5 | 4.3 |
+| launch to window mapped | 178.5 | 167.0 |
+
+- After WinMain the program takes less than the floor (56 against 74 ms): the floor loads the
+  common controls there, the program before WinMain. Before WinMain and after it together, the
+  program's own share is about 11 ms (1.07 in this run): the second top-level window the program
+  has and the floor has not (the application window, which carries the taskbar button: 3.7 ms
+  for the form's window beside it and 3.2 ms to show it), the labels' measure (drawn off-screen
+  so that their bounds hold every pixel of Wine's Tahoma, 5.3 ms), and the layout with the banner
+  (3 ms). The banner's decode and resample are under 1 ms; the private Tahoma registration does not
+  run where the prefix has Tahoma (this one has), and looking for it costs 0.8 ms.
+- One change came of it: a label measures its text and where the text ends from one drawing
+  (one DC and one of four off-screen renders fewer), 5.3 to 4.3 ms for the four labels, measured
+  the same way (15 starts of each build in turn). The rest is what the program does: a window
+  fewer or labels measured from the font's metrics alone would change what it shows.
+- So the program stands at 1.07 (this profile) and $(ratio "$prog_ms" "$ctl_ms") (the rounds above) of the floor with the
+  controls; on this loaded machine runs spread by more than the margin to 1.10, and the goal is
+  not reliably met.
 
 ## The Windows builds
 
@@ -432,6 +470,16 @@ The 32-bit build (no goal of its own; figures beside the 64-bit build and the Wi
 | private memory (RssAnon), KiB | $(f0 "$pe32floor_anon") | $(f0 "$pe32controls_anon") | $(f0 "$pe32program_anon") | $(ratio "$pe32program_anon" "$pe32controls_anon") | $(ratio "$pe32program_anon" "$peprogram_anon") | $(ratio "$pe32program_anon" "$prog_anon") |
 
 Closes: win64 build ${peprog_closed:-none}; win32 build ${pe32prog_closed:-none}.
+
+- Each Windows build against its own PE floor with the controls is where the Winelib build is
+  against its own: the same reasons hold (above). Against the Winelib build the 64-bit exe stands
+  where the two floors with the controls stand to each other (the third row against the first of
+  the two tables): the PE floor with the controls starts slower than the Winelib one under Wine,
+  while the empty PE floor does not, so what differs is Wine loading comctl32 and uxtheme into a
+  PE program, not the program's own code.
+- The 32-bit build runs in the WoW64 prefix through the 32-bit loader, with the 32-bit builds of
+  Wine's DLLs; its peak memory is that of the 64-bit build less a little, its private memory a
+  little more.
 
 Size: the shipped 64-bit \`ProjetoZelbrik.exe\` is $exe_bytes bytes stripped ($(awk -v b="$exe_bytes" 'BEGIN{printf "%.0f", b / 1024}') KiB, with
 the C++ run-time and libjpeg linked in), its zip $zip_bytes bytes; the 32-bit exe $exe32_bytes bytes, its zip
