@@ -471,12 +471,17 @@ The 32-bit build (no goal of its own; figures beside the 64-bit build and the Wi
 
 Closes: win64 build ${peprog_closed:-none}; win32 build ${pe32prog_closed:-none}.
 
-- Each Windows build against its own PE floor with the controls is where the Winelib build is
-  against its own: the same reasons hold (above). Against the Winelib build the 64-bit exe stands
-  where the two floors with the controls stand to each other (the third row against the first of
-  the two tables): the PE floor with the controls starts slower than the Winelib one under Wine,
-  while the empty PE floor does not, so what differs is Wine loading comctl32 and uxtheme into a
-  PE program, not the program's own code.
+- The ratios between the builds move from run to run on this shared machine by more than the
+  goals' margins. An earlier run of this script the same morning (11 rounds, load average from 40
+  down to 14) gave: the Winelib program 1.12 of its floor with the controls; the win64 build 1.12
+  of its PE floor with the controls (met) and 1.16 of the Winelib build in start-up (missed), 0.99
+  in peak memory; the win32 build 1.06 of its own floor with the controls and 0.91 of the win64
+  build; the banner's decode 0.99 (win64) and 1.19 (win32) of the Winelib build's. Where a goal is
+  met in one run and missed in the next, it is within the noise, not reliably met.
+- Each Windows build against its own PE floor with the controls stands about where the Winelib
+  build stands against its own, for the reasons above (the program's own share measured in the
+  profile); the PE and the Winelib floors with the controls themselves differ by up to 17 % between
+  runs, and the Windows build to the Winelib build follows them.
 - The 32-bit build runs in the WoW64 prefix through the 32-bit loader, with the 32-bit builds of
   Wine's DLLs; its peak memory is that of the 64-bit build less a little, its private memory a
   little more.
