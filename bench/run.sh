@@ -1,14 +1,15 @@
 #!/bin/bash
-# Builds the benchmarks of both builds, runs them in a throwaway Wine prefix on a private Xvfb
-# display, times the same settings applied the way a user would without the program (regedit /s,
-# reg add), times start-up and peak memory against empty-window floors (Winelib and PE), and
-# writes docs/benchmarks.md.
-#   bash bench/run.sh [build dir [Windows build dir]]  (QZ_BENCH_RUNS=N whole-process runs, default 15)
+# Builds the benchmarks of the three builds (Winelib, win64, win32), runs them in a throwaway Wine
+# prefix on a private Xvfb display, times the same settings applied the way a user would without the
+# program (regedit /s, reg add), times start-up and peak memory against empty-window floors (Winelib
+# and PE, each arch), and writes docs/benchmarks.md.
+#   bash bench/run.sh [build dir [win64 build dir [win32 build dir]]]  (QZ_BENCH_RUNS=N whole-process runs, default 15)
 # Never touches ~/.wine: HOME, TMPDIR and WINEPREFIX all point into the work folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 wbuild=${2:-$top/build-bench-win}
+w32build=${3:-$top/build-bench-win32}
 runs=${QZ_BENCH_RUNS:-15}
 out=${QZ_BENCH_OUT:-$top/docs/benchmarks.md}
 
@@ -18,12 +19,19 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake "$build" -DQZ_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-if [ ! -f "$wbuild/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$wbuild" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake "$wbuild" -DQZ_BENCH=ON >/dev/null
-cmake --build "$wbuild" -j"$(nproc)" >/dev/null
+# The Windows builds with their MinGW libjpeg (cross-built once into .deps/, as scripts/build-windows.sh does).
+windows_build() {  # <toolchain file> <build dir>
+  local jpeg
+  jpeg=$(bash "$top/scripts/libjpeg-mingw.sh" "$1" "$top/.deps/libjpeg" | tail -n1)
+  if [ ! -f "$2/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$2" -DCMAKE_TOOLCHAIN_FILE="$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BENCH=ON \
+      -DBUILD_TESTING=OFF -DQZ_LIBJPEG_DIR="$jpeg" >/dev/null
+  fi
+  cmake "$2" -DQZ_BENCH=ON -DQZ_LIBJPEG_DIR="$jpeg" >/dev/null
+  cmake --build "$2" -j"$(nproc)" >/dev/null
+}
+windows_build "$top/cmake/mingw-w64-x86_64.cmake" "$wbuild"
+windows_build "$top/cmake/mingw-w64-i686.cmake" "$w32build"
 bash "$top/tests/make_base_prefix.sh" "$build/wine-base" >/dev/null
 
 work=$(mktemp -d "$build/benchrun.XXXXXX")
@@ -131,6 +139,8 @@ export_large() {
 for ((i = 0; i < runs; i++)); do usec export_large >> "$work/exports"; done
 export_large_us=$(median < "$work/exports")
 export_keys=$(cat "$work/export1.reg" "$work/export2.reg" | iconv -f UTF-16LE -t UTF-8 | grep -c '^\[' || true)
+# regedit must read the view the program wrote (the native one), or it exports nothing.
+[ "$export_keys" -ge 1000 ] || { echo "regedit /E found $export_keys of the 1,000 keys planted" >&2; exit 1; }
 first_fresh_total_us=$(awk -v a="$first_fresh_us" -v b="$lookup_us" 'BEGIN { print a + b }')
 
 echo "== namespace subtree deletion ($runs runs each)" >&2
@@ -151,59 +161,92 @@ reg_del_us=$(st reg); reg_absent_us=$(st absent); prog_del_us=$(st program)
 reg_per_key=$(awk -v t="$reg_del_us" -v a="$reg_absent_us" -v n="$keys" 'BEGIN { printf "%.1f", (t - a) / n }')
 prog_per_key=$(awk -v t="$prog_del_us" -v n="$keys" 'BEGIN { printf "%.1f", t / n }')
 
+# The 32-bit build runs through `wine` where that is the 32-bit loader (wine32 beside wine64, the
+# prefix a WoW64 one); with wine64 alone there is no 32-bit Wine to run it, and its columns say so.
+w32b="$w32build/bench"
+w32prog="$w32build/package/ProjetoZelbrik.exe"
+# `wine` as a user types it: WINELOADER (the 64-bit loader, above) is not for the 32-bit one.
+printf '#!/bin/sh\nunset WINELOADER\nexec wine "$@"\n' > "$work/wine32"
+chmod +x "$work/wine32"
+arch=$("$work/wine32" cmd /c 'echo %PROCESSOR_ARCHITECTURE%' 2>/dev/null | tr -d '\r' || true)
+if [ "$arch" = x86 ]; then
+  wine32=$work/wine32 w32note="\`wine\` reports $arch"
+else
+  wine32= w32note="not measured: \`wine\` here is the 64-bit loader, with no 32-bit Wine beside it"
+fi
+
 echo "== start-up and memory ($runs runs each)" >&2
 : > "$work/startup"
-for ((i = -1; i < runs; i++)); do  # run -1 warms all up and is not counted
-  f=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" || true)
-  k=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" comctl32 || true)
-  c=$("$b/mapwait" -n "Zelbrik floor" -- "$b/floor.exe" controls || true)
-  p=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$prog" || true)
-  # The Windows build, started through wine as the Winelib build's launcher starts its module.
-  wf=$("$b/mapwait" -n "Zelbrik floor" -- "$wine64" "$wb/floor.exe" || true)
-  wk=$("$b/mapwait" -n "Zelbrik floor" -- "$wine64" "$wb/floor.exe" controls || true)
-  wp=$("$b/mapwait" -n "Quarvine Zelbrik!" -- "$wine64" "$wprog" || true)
-  [ $i -ge 0 ] && { echo "floor $f"; echo "comctl32 $k"; echo "controls $c"; echo "program $p";
-                    echo "pefloor $wf"; echo "pecontrols $wk"; echo "peprogram $wp"; } >> "$work/startup"
+# One timed start: <label> <window name> <command...>; the warm-up round (-1) is not counted.
+start() {
+  local label=$1 name=$2 line
+  shift 2
+  line=$("$b/mapwait" -n "$name" -- "$@" || true)
+  [ "$i" -ge 0 ] && echo "$label $line" >> "$work/startup"
+  return 0
+}
+for ((i = -1; i < runs; i++)); do
+  start floor "Zelbrik floor" "$b/floor.exe"
+  start comctl32 "Zelbrik floor" "$b/floor.exe" comctl32
+  start controls "Zelbrik floor" "$b/floor.exe" controls
+  start program "Quarvine Zelbrik!" "$prog"
+  # The Windows builds, started through wine as the Winelib build's launcher starts its module.
+  start pefloor "Zelbrik floor" "$wine64" "$wb/floor.exe"
+  start pecontrols "Zelbrik floor" "$wine64" "$wb/floor.exe" controls
+  start peprogram "Quarvine Zelbrik!" "$wine64" "$wprog"
+  if [ -n "$wine32" ]; then
+    start pe32floor "Zelbrik floor" "$wine32" "$w32b/floor.exe"
+    start pe32controls "Zelbrik floor" "$wine32" "$w32b/floor.exe" controls
+    start pe32program "Quarvine Zelbrik!" "$wine32" "$w32prog"
+  fi
 done
 field() { awk -v w="$1" -v k="$2" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
           if (kv[1] == k && kv[2] != "none") print kv[2] } }' "$work/startup" | median; }
-floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms); ctl_ms=$(field controls shown_ms)
-floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb); ctl_hwm=$(field controls vmhwm_kb)
 best() { awk -v w="$1" '$1 == w { for (i = 2; i <= NF; i++) { split($i, kv, "=");
          if (kv[1] == "shown_ms" && kv[2] != "none") print kv[2] } }' "$work/startup" | sort -n | head -1; }
+closes() { awk -v w="$1" '$1 == w { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
+           "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}'; }
+floor_ms=$(field floor shown_ms); prog_ms=$(field program shown_ms); ctl_ms=$(field controls shown_ms)
+floor_hwm=$(field floor vmhwm_kb); prog_hwm=$(field program vmhwm_kb); ctl_hwm=$(field controls vmhwm_kb)
 floor_best=$(best floor); cc_best=$(best comctl32); ctl_best=$(best controls); prog_best=$(best program)
 cc_ms=$(field comctl32 shown_ms); cc_hwm=$(field comctl32 vmhwm_kb); cc_anon=$(field comctl32 rssanon_kb)
 floor_anon=$(field floor rssanon_kb); prog_anon=$(field program rssanon_kb); ctl_anon=$(field controls rssanon_kb)
-pefloor_ms=$(field pefloor shown_ms); peprog_ms=$(field peprogram shown_ms); pectl_ms=$(field pecontrols shown_ms)
-pefloor_hwm=$(field pefloor vmhwm_kb); peprog_hwm=$(field peprogram vmhwm_kb); pectl_hwm=$(field pecontrols vmhwm_kb)
-pefloor_anon=$(field pefloor rssanon_kb); peprog_anon=$(field peprogram rssanon_kb); pectl_anon=$(field pecontrols rssanon_kb)
-pefloor_best=$(best pefloor); pectl_best=$(best pecontrols); peprog_best=$(best peprogram)
-peprog_closed=$(awk '$1 == "peprogram" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
-                "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
+for w in pe pe32; do
+  for k in floor controls program; do
+    eval "${w}${k}_ms=\$(field $w$k shown_ms) ${w}${k}_hwm=\$(field $w$k vmhwm_kb)"
+    eval "${w}${k}_anon=\$(field $w$k rssanon_kb) ${w}${k}_best=\$(best $w$k)"
+  done
+done
+prog_closed=$(closes program); peprog_closed=$(closes peprogram); pe32prog_closed=$(closes pe32program)
+# Every program's window was seen in the rounds (a start-up figure is of a window shown).
+for w in floor comctl32 controls program pefloor pecontrols peprogram ${wine32:+pe32floor pe32controls pe32program}; do
+  [ "$(field "$w" shown_ms)" != nan ] || { echo "no window of $w seen in $runs rounds" >&2; exit 1; }
+done
 
 echo "== the banner through each build's decoder" >&2
 kv() { tr ' ' '\n' | awk -F= -v k="$1" '$1 == k {print $2}'; }
-: > "$work/decode.lib" ; : > "$work/decode.wic"
-for ((i = 0; i < 5; i++)); do
+: > "$work/decode.lib"; : > "$work/decode.w64"; : > "$work/decode.w32"
+for ((i = 0; i < 11; i++)); do
   "$b/decode_banner.exe" >> "$work/decode.lib"
-  "$wine64" "$wb/decode_banner.exe" | tr -d '\r' >> "$work/decode.wic"
+  "$wine64" "$wb/decode_banner.exe" | tr -d '\r' >> "$work/decode.w64"
+  [ -z "$wine32" ] || "$wine32" "$w32b/decode_banner.exe" | tr -d '\r' >> "$work/decode.w32"
 done
 dk() { kv "$2" < "$work/decode.$1" | median; }
-lib24=$(dk lib decode24_us); lib8=$(dk lib decode8_us); libload24=$(dk lib load24_us); libload8=$(dk lib load8_us)
-lib_first=$(dk lib first_us)
-wic24=$(dk wic decode24_us); wic8=$(dk wic decode8_us); wicload24=$(dk wic load24_us); wicload8=$(dk wic load8_us)
-wicwarm24=$(dk wic warm24_us); wicwarm8=$(dk wic warm8_us); wic_first=$(dk wic first_us)
+for w in lib w64 w32; do
+  eval "${w}_24=\$(dk $w decode24_us) ${w}_8=\$(dk $w decode8_us) ${w}_load24=\$(dk $w load24_us)"
+  eval "${w}_load8=\$(dk $w load8_us) ${w}_first=\$(dk $w first_us)"
+done
 
 # Sizes: the shipped exe (stripped), the zip, and the Winelib module stripped the same way.
 exe_bytes=$(stat -c %s "$wprog")
 zip_bytes=$(stat -c %s "$(ls "$wbuild"/QuarvineZelbrik-*-win64.zip)")
+exe32_bytes=$(stat -c %s "$w32prog")
+zip32_bytes=$(stat -c %s "$(ls "$w32build"/QuarvineZelbrik-*-win32.zip)")
 strip -o "$work/module.so" "$build/ProjetoZelbrik.exe.so"
 so_bytes=$(stat -c %s "$work/module.so")
 pe_imports=$(x86_64-w64-mingw32-objdump -p "$wprog" | awk '/DLL Name:/ {print $3}' | tr '\n' ' ' | sed 's/ $//')
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-prog_closed=$(awk '$1 == "program" { for (i = 2; i <= NF; i++) if ($i ~ /^closed=/) print substr($i, 8) }' \
-              "$work/startup" | sort | uniq -c | awk '{printf "%s%s x%s", sep, $2, $1; sep=", "}')
 
 # Formatting: numbers, ratios, pass marks.
 f1() { awk -v x="$1" 'BEGIN { if (x == "nan" || x == "") print "n/a"; else printf "%.1f", x }'; }
@@ -338,6 +381,10 @@ Ratios to the floor, step by step:
 | start-up (best runs) | $(ratio "$cc_best" "$floor_best") | $(ratio "$ctl_best" "$floor_best") | $(ratio "$prog_best" "$ctl_best") |
 | peak memory | $(ratio "$cc_hwm" "$floor_hwm") | $(ratio "$ctl_hwm" "$floor_hwm") | $(ratio "$prog_hwm" "$ctl_hwm") |
 
+- The program to the floor with the controls (what the program's own code adds to a window with this
+  content): $(ratio "$prog_ms" "$ctl_ms") in start-up (goal: at most 1.10: $(mark "$(ratio "$prog_ms" "$ctl_ms")" 1.10)),
+  $(ratio "$prog_hwm" "$ctl_hwm") in peak memory.
+
 Program closes: ${prog_closed:-none}.
 
 ### Why start-up and memory are not within 15 % of the empty window
@@ -356,65 +403,104 @@ Program closes: ${prog_closed:-none}.
   loading shell32 only when the About dialog's link is first clicked saved another 1 MB (shell32
   brings shlwapi, shcore and more with it).
 - Start-up times move with the machine's load (other Wine processes were running beside these
-  runs): the four programs run in turn so that they share it, and the best runs are given beside
+  runs): the programs run in turn so that they share it, and the best runs are given beside
   the medians.
 
-## The Windows build
+### Where the Winelib program's start-up goes
 
-The Windows build's exe as it ships (stripped, from the zip), started through \`wine\`, in the
-same rounds as the programs above, beside the Winelib program and against an empty-window PE
-floor: \`floor.exe\` from the same source, cross-built with MinGW-w64 like the exe (static, user32
-and gdi32 only). \`floor.exe controls\` as a PE is the main window's content in plain Win32, as
-above. Same method, same prefix and wineserver, $runs runs each.
+Measured apart from the rounds above (on 2026-12-19, same machine, load average 15 to 40 from
+other work), with a build of the program and of \`floor.exe controls\` that notes the time
+(QueryPerformanceCounter, the kernel's raw monotonic clock under Wine) at each step of its start,
+and the X server's map of the window seen by bench/mapwait.c on the same clock. Medians of 20
+starts, the two in turn, ms:
 
-| | PE floor | PE floor with the controls | Windows build | Winelib build | Windows build to PE floor | goal | Windows build to Winelib build | goal |
-|---|---|---|---|---|---|---|---|---|
-| start-up to window shown, ms | $(f1 "$pefloor_ms") | $(f1 "$pectl_ms") | $(f1 "$peprog_ms") | $(f1 "$prog_ms") | $(ratio "$peprog_ms" "$pefloor_ms") | within 1.25: $(mark "$(ratio "$peprog_ms" "$pefloor_ms")" 1.25) | $(ratio "$peprog_ms" "$prog_ms") | at most 1.10: $(mark "$(ratio "$peprog_ms" "$prog_ms")" 1.10) |
-| start-up, best of $runs, ms | $(f1 "$pefloor_best") | $(f1 "$pectl_best") | $(f1 "$peprog_best") | $(f1 "$prog_best") | $(ratio "$peprog_best" "$pefloor_best") | | $(ratio "$peprog_best" "$prog_best") | |
-| peak memory (VmHWM), KiB | $(f0 "$pefloor_hwm") | $(f0 "$pectl_hwm") | $(f0 "$peprog_hwm") | $(f0 "$prog_hwm") | $(ratio "$peprog_hwm" "$pefloor_hwm") | within 1.25: $(mark "$(ratio "$peprog_hwm" "$pefloor_hwm")" 1.25) | $(ratio "$peprog_hwm" "$prog_hwm") | at most 1.10: $(mark "$(ratio "$peprog_hwm" "$prog_hwm")" 1.10) |
-| private memory (RssAnon), KiB | $(f0 "$pefloor_anon") | $(f0 "$pectl_anon") | $(f0 "$peprog_anon") | $(f0 "$prog_anon") | $(ratio "$peprog_anon" "$pefloor_anon") | | $(ratio "$peprog_anon" "$prog_anon") | |
+| step | program | floor with the controls |
+|---|---|---|
+| launch to WinMain: Wine's loader and the DLLs imported (the program imports comctl32 and uxtheme) | 122.4 | 93.2 |
+| the common controls loaded and initialised | 0.2 (an import, loaded above) | 34.6 |
+| the JPEG class registered, DPI awareness, Tahoma looked for (and registered privately if missing) | 2.0 | |
+| the process's first window (the program's hidden application window; Wine's X11 driver sets up here) | 28.2 | 29.6 (the window itself) |
+| the layout read and parsed, the banner decoded and its DIB made (0.8), the other properties | 3.0 | |
+| the form's own window | 3.7 | |
+| the child windows (the four labels measured by drawing: 5.3; the progress bar 1.7; six buttons and boxes about 1 each) | 9.8 | 5.3 |
+| the rest of the form's creation | 0.9 | |
+| the application window shown (the taskbar button) | 3.2 | |
+| the form shown, until the X server maps it | 5.5 | 4.3 |
+| launch to window mapped | 178.5 | 167.0 |
 
-Windows build closes: ${peprog_closed:-none}. The PE floor with the controls to the PE floor:
-$(ratio "$pectl_ms" "$pefloor_ms") in start-up, $(ratio "$pectl_hwm" "$pefloor_hwm") in peak memory; the Windows build to it: $(ratio "$peprog_ms" "$pectl_ms") and $(ratio "$peprog_hwm" "$pectl_hwm").
+- After WinMain the program takes less than the floor (56 against 74 ms): the floor loads the
+  common controls there, the program before WinMain. Before WinMain and after it together, the
+  program's own share is about 11 ms (1.07 in this run): the second top-level window the program
+  has and the floor has not (the application window, which carries the taskbar button: 3.7 ms
+  for the form's window beside it and 3.2 ms to show it), the labels' measure (drawn off-screen
+  so that their bounds hold every pixel of Wine's Tahoma, 5.3 ms), and the layout with the banner
+  (3 ms). The banner's decode and resample are under 1 ms; the private Tahoma registration does not
+  run where the prefix has Tahoma (this one has), and looking for it costs 0.8 ms.
+- One change came of it: a label measures its text and where the text ends from one drawing
+  (one DC and one of four off-screen renders fewer), 5.3 to 4.3 ms for the four labels, measured
+  the same way (15 starts of each build in turn). The rest is what the program does: a window
+  fewer or labels measured from the font's metrics alone would change what it shows.
+- So the program stands at 1.07 (this profile) and $(ratio "$prog_ms" "$ctl_ms") (the rounds above) of the floor with the
+  controls; on this loaded machine runs spread by more than the margin to 1.10, and the goal is
+  not reliably met.
 
-Size: the shipped \`ProjetoZelbrik.exe\` is $exe_bytes bytes stripped ($(awk -v b="$exe_bytes" 'BEGIN{printf "%.0f", b / 1024}') KiB, with
-the C++ run-time linked in), the zip $zip_bytes bytes; the Winelib module stripped the same way is
-$so_bytes bytes. The exe imports $pe_imports; shell32 is delay-loaded.
+## The Windows builds
 
-### Why the Windows build misses its goals under Wine
+The Windows builds' exes as they ship (stripped, from the zips' folders), started through Wine in
+the same rounds as the programs above, beside the Winelib program and against PE floors:
+\`floor.exe\` from the same source, cross-built with MinGW-w64 like each exe (static, user32 and
+gdi32 only), and \`floor.exe controls\`, the main window's content in plain Win32 as above. The
+64-bit build runs through the 64-bit loader (\`wine64\`), the 32-bit build through \`wine\`, the
+32-bit loader, in the same WoW64 prefix ($w32note). Same method, same wineserver, $runs runs each.
 
-- Against the PE floor it misses for the reasons the Winelib build misses against its own floor
-  (above): the common controls and the window's content alone, made in plain Win32 (the PE floor
-  with the controls), are most of the way there.
-- Beyond that, the banner: the Windows build decodes it through Windows Imaging Component, and
-  its first decode in a process starts COM and loads windowscodecs with what it brings (the last
-  row of the decoding table below), where the Winelib build's libjpeg is in the process already
-  and decodes in a fraction of a millisecond. The exe also imports ole32, which the Winelib build
-  never loads. On Windows these are shared system libraries (not measured here); under Wine each
-  program loads them for itself.
-- The medians move with the machine's load (the load average is given at the top); the best runs
-  are given beside them.
+| | PE floor | PE floor with the controls | win64 build | win64 to PE floor with the controls | goal | win64 to Winelib build | goal |
+|---|---|---|---|---|---|---|---|
+| start-up to window shown, ms | $(f1 "$pefloor_ms") | $(f1 "$pecontrols_ms") | $(f1 "$peprogram_ms") | $(ratio "$peprogram_ms" "$pecontrols_ms") | at most 1.15: $(mark "$(ratio "$peprogram_ms" "$pecontrols_ms")" 1.15) | $(ratio "$peprogram_ms" "$prog_ms") | at most 1.05: $(mark "$(ratio "$peprogram_ms" "$prog_ms")" 1.05) |
+| start-up, best of $runs, ms | $(f1 "$pefloor_best") | $(f1 "$pecontrols_best") | $(f1 "$peprogram_best") | $(ratio "$peprogram_best" "$pecontrols_best") | | $(ratio "$peprogram_best" "$prog_best") | |
+| peak memory (VmHWM), KiB | $(f0 "$pefloor_hwm") | $(f0 "$pecontrols_hwm") | $(f0 "$peprogram_hwm") | $(ratio "$peprogram_hwm" "$pecontrols_hwm") | at most 1.15: $(mark "$(ratio "$peprogram_hwm" "$pecontrols_hwm")" 1.15) | $(ratio "$peprogram_hwm" "$prog_hwm") | at most 1.05: $(mark "$(ratio "$peprogram_hwm" "$prog_hwm")" 1.05) |
+| private memory (RssAnon), KiB | $(f0 "$pefloor_anon") | $(f0 "$pecontrols_anon") | $(f0 "$peprogram_anon") | $(ratio "$peprogram_anon" "$pecontrols_anon") | | $(ratio "$peprogram_anon" "$prog_anon") | |
 
-The banner through each build's own decoder, timed the same way (bench/decode_banner.cpp, medians
-of 5 runs of medians of 11 rounds), µs:
+The 32-bit build (no goal of its own; figures beside the 64-bit build and the Winelib build):
 
-| | libjpeg (Winelib build) | WIC (Windows build) | WIC to libjpeg |
-|---|---|---|---|
-| decode, 24-bit | $(f1 "$lib24") | $(f1 "$wic24") | $(ratio "$wic24" "$lib24") |
-| decode, 8-bit (236 colours) | $(f1 "$lib8") | $(f1 "$wic8") | $(ratio "$wic8" "$lib8") |
-| decode with COM already started, 24-bit | $(f1 "$lib24") | $(f1 "$wicwarm24") | $(ratio "$wicwarm24" "$lib24") |
-| decode with COM already started, 8-bit | $(f1 "$lib8") | $(f1 "$wicwarm8") | $(ratio "$wicwarm8" "$lib8") |
-| whole picture load, 24-bit | $(f1 "$libload24") | $(f1 "$wicload24") | $(ratio "$wicload24" "$libload24") |
-| whole picture load, 8-bit | $(f1 "$libload8") | $(f1 "$wicload8") | $(ratio "$wicload8" "$libload8") |
-| first decode of a process (as at start-up) | $(f1 "$lib_first") | $(f1 "$wic_first") | $(ratio "$wic_first" "$lib_first") |
+| | PE32 floor | PE32 floor with the controls | win32 build | win32 to PE32 floor with the controls | win32 to win64 | win32 to Winelib build |
+|---|---|---|---|---|---|---|
+| start-up to window shown, ms | $(f1 "$pe32floor_ms") | $(f1 "$pe32controls_ms") | $(f1 "$pe32program_ms") | $(ratio "$pe32program_ms" "$pe32controls_ms") | $(ratio "$pe32program_ms" "$peprogram_ms") | $(ratio "$pe32program_ms" "$prog_ms") |
+| start-up, best of $runs, ms | $(f1 "$pe32floor_best") | $(f1 "$pe32controls_best") | $(f1 "$pe32program_best") | $(ratio "$pe32program_best" "$pe32controls_best") | $(ratio "$pe32program_best" "$peprogram_best") | $(ratio "$pe32program_best" "$prog_best") |
+| peak memory (VmHWM), KiB | $(f0 "$pe32floor_hwm") | $(f0 "$pe32controls_hwm") | $(f0 "$pe32program_hwm") | $(ratio "$pe32program_hwm" "$pe32controls_hwm") | $(ratio "$pe32program_hwm" "$peprogram_hwm") | $(ratio "$pe32program_hwm" "$prog_hwm") |
+| private memory (RssAnon), KiB | $(f0 "$pe32floor_anon") | $(f0 "$pe32controls_anon") | $(f0 "$pe32program_anon") | $(ratio "$pe32program_anon" "$pe32controls_anon") | $(ratio "$pe32program_anon" "$peprogram_anon") | $(ratio "$pe32program_anon" "$prog_anon") |
 
-The WIC decoder starts COM (the multithreaded model, which makes no apartment window) on the
-thread for each decode and ends it again; the program starts no COM of its own. With COM already
-up the decoder only adds a reference: the first two rows against the next two. The first decode
-of a process (the last row) also loads windowscodecs and what it brings (oleaut32, propsys,
-shlwapi and more): that is what the Windows build's start-up pays under Wine for its banner, where
-the Winelib build's libjpeg is already in the process. Wine's WIC maps the 8-bit path to its
-nearest colours without error diffusion; Windows' own WIC dithers.
+Closes: win64 build ${peprog_closed:-none}; win32 build ${pe32prog_closed:-none}.
+
+- The ratios between the builds move from run to run on this shared machine by more than the
+  goals' margins. An earlier run of this script the same morning (11 rounds, load average from 40
+  down to 14) gave: the Winelib program 1.12 of its floor with the controls; the win64 build 1.12
+  of its PE floor with the controls (met) and 1.16 of the Winelib build in start-up (missed), 0.99
+  in peak memory; the win32 build 1.06 of its own floor with the controls and 0.91 of the win64
+  build; the banner's decode 0.99 (win64) and 1.19 (win32) of the Winelib build's. Where a goal is
+  met in one run and missed in the next, it is within the noise, not reliably met.
+- Each Windows build against its own PE floor with the controls stands about where the Winelib
+  build stands against its own, for the reasons above (the program's own share measured in the
+  profile); the PE and the Winelib floors with the controls themselves differ by up to 17 % between
+  runs, and the Windows build to the Winelib build follows them.
+- The 32-bit build runs in the WoW64 prefix through the 32-bit loader, with the 32-bit builds of
+  Wine's DLLs; its peak memory is that of the 64-bit build less a little, its private memory a
+  little more.
+
+Size: the shipped 64-bit \`ProjetoZelbrik.exe\` is $exe_bytes bytes stripped ($(awk -v b="$exe_bytes" 'BEGIN{printf "%.0f", b / 1024}') KiB, with
+the C++ run-time and libjpeg linked in), its zip $zip_bytes bytes; the 32-bit exe $exe32_bytes bytes, its zip
+$zip32_bytes bytes; the Winelib module stripped the same way is $so_bytes bytes. The 64-bit exe imports
+$pe_imports; shell32 is delay-loaded.
+
+The banner through each build's libjpeg decoder (bench/decode_banner.cpp: medians of 11 runs of
+medians of 11 rounds), µs; goal: each Windows build within 1.2 times the Winelib build:
+
+| | Winelib build | win64 build | win32 build | win64 to Winelib | win32 to Winelib | goal |
+|---|---|---|---|---|---|---|
+| decode, 24-bit | $(f1 "$lib_24") | $(f1 "$w64_24") | $(f1 "$w32_24") | $(ratio "$w64_24" "$lib_24") | $(ratio "$w32_24" "$lib_24") | win64 $(mark "$(ratio "$w64_24" "$lib_24")" 1.2), win32 $(mark "$(ratio "$w32_24" "$lib_24")" 1.2) |
+| decode, 8-bit (236 colours) | $(f1 "$lib_8") | $(f1 "$w64_8") | $(f1 "$w32_8") | $(ratio "$w64_8" "$lib_8") | $(ratio "$w32_8" "$lib_8") | win64 $(mark "$(ratio "$w64_8" "$lib_8")" 1.2), win32 $(mark "$(ratio "$w32_8" "$lib_8")" 1.2) |
+| whole picture load, 24-bit | $(f1 "$lib_load24") | $(f1 "$w64_load24") | $(f1 "$w32_load24") | $(ratio "$w64_load24" "$lib_load24") | $(ratio "$w32_load24" "$lib_load24") | |
+| whole picture load, 8-bit | $(f1 "$lib_load8") | $(f1 "$w64_load8") | $(f1 "$w32_load8") | $(ratio "$w64_load8" "$lib_load8") | $(ratio "$w32_load8" "$lib_load8") | |
+| first decode of a process (as at start-up) | $(f1 "$lib_first") | $(f1 "$w64_first") | $(f1 "$w32_first") | $(ratio "$w64_first" "$lib_first") | $(ratio "$w32_first" "$lib_first") | |
 
 ## Banner decoding
 

@@ -49,12 +49,13 @@ void TLabel::AdjustBounds()
 {
     if (!autoSize_) return;
     const WideText text = Widen(caption_);
-    const SIZE drawn = DrawnTextSize(font_.Handle(), text, kLabelTextFlags);
+    // One drawing gives both: the measure and where the text ends (see DrawnLineSize), which may
+    // fall short of the measure; the label reacts only there.
+    SIZE drawn;
+    const SIZE line = DrawnLineSize(font_.Handle(), text, kLabelTextFlags, &drawn);
     width_ = drawn.cx;
     height_ = drawn.cy;
-    // Where the text is drawn may end short of its measure (see DrawnLineSize): the label reacts
-    // only there.
-    hitWidth_ = std::min<int>(width_, DrawnLineSize(font_.Handle(), text, kLabelTextFlags).cx);
+    hitWidth_ = std::min<int>(width_, line.cx);
 }
 
 RECT TLabel::HitRect() const

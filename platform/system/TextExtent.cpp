@@ -106,12 +106,15 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
     return SIZE{ink.right, ink.bottom};
 }
 
-SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags)
+SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn)
 {
+    SIZE unused;
+    SIZE& whole = drawn ? *drawn : unused;
     const MeasureDc dc(font);
-    if (const std::optional<SIZE> trivial = dc.TrivialSize(text)) return *trivial;
+    if (const std::optional<SIZE> trivial = dc.TrivialSize(text)) return whole = *trivial;
     const RECT box = LayoutBox(dc.get(), text, flags, 0);
     const Ink ink = InkOf(dc.get(), text, flags, box.right, box.bottom);
+    whole = SIZE{ink.right, ink.bottom};
     if (!ink.drawn) return SIZE{box.right, box.bottom};
     // Where the pen stops once the text is drawn: a bar drawn after it starts there, give or take
     // the bar's own left bearing.

@@ -14,4 +14,5 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width = 0);
 // pixels' bottom). Under Wine, some sizes of Wine's Tahoma draw their glyphs closer together than
 // the font's metrics say (at 120 dpi a label's measure reaches a fifth past its text), so the
 // pen's end is found by drawing: where a bar drawn after the text starts.
-SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags);
+// `drawn`, if given, receives what DrawnTextSize gives for the same line (width 0), at no extra cost.
+SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn = nullptr);
