@@ -32,9 +32,18 @@ wineserver -p
 
 # How the test program starts: a Windows (PE) executable through wine; a Winelib program (its
 # launcher script) or a script as it is.
+# A 64-bit one through the 64-bit loader itself: where wine32 is installed, `wine` is the 32-bit
+# loader, which hands a 64-bit program on through start.exe's ShellExecuteEx, and that was seen to
+# fail once on a loaded machine ("ShellExecuteEx failed: Internal error").
+. "$here/support/wine64.sh"
 launch=("$exe")
 pe=false
-[ "$(head -c 2 "$exe")" = MZ ] && { pe=true; launch=(wine "$exe"); }
+if [ "$(head -c 2 "$exe")" = MZ ]; then
+  pe=true
+  launch=(wine "$exe")
+  pe_offset=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+  [ "$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$exe" | tr -d ' ')" = 8664 ] && launch=("$(qz_wine64)" "$exe")
+fi
 # A GoogleTest program also writes its results, which are read below: an exit code alone has
 # been seen to say 0 for a program that failed or died. QZ_GTEST_FILTER runs some cases only.
 results=
