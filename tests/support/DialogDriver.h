@@ -178,11 +178,19 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     GetClientRect(h, &r);
     EXPECT_EQ(width, r.right);
     EXPECT_EQ(height, r.bottom);
+    // Centred on the desktop, once the window manager has answered: on a loaded machine openbox
+    // was seen to report the window at (0,0) first, before the program's own position held.
+    const POINT centred{std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2),
+                        std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2)};
+    ui::PumpUntil([&] {
+        GetWindowRect(h, &r);
+        return r.left == centred.x && r.top == centred.y;
+    }, 5000);
     GetWindowRect(h, &r);
     EXPECT_EQ(width, r.right - r.left);
     EXPECT_EQ(height, r.bottom - r.top);
-    EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2), r.left);
-    EXPECT_EQ(std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2), r.top);
+    EXPECT_EQ(centred.x, r.left);
+    EXPECT_EQ(centred.y, r.top);
 }
 
 // Where a label's text shows in a capture of its form: the box around the pixels of its colour in
