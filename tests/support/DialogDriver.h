@@ -45,6 +45,23 @@ bool WhileShown(TDialog*& global, const std::function<void(TDialog&)>& inside)
     return WhileShown<TDialog>(global, [&] { ShowDialog(global); }, inside);
 }
 
+// What a dialog shows once it is on the screen and painted: two captures in a row that agree and
+// show its blue "X" (until then a capture shows the window beneath it). `shown` is left holding
+// that picture, for comparing later ones with. False when it never came.
+template <class TDialog>
+bool WaitUntilPainted(TDialog& d, ui::Capture& shown, int timeoutMs = 15000)
+{
+    const RECT x = d.Label5->BoundsRect();
+    shown = ui::Capture(d.Handle());
+    return ui::PumpUntil([&] {
+        ui::Capture now(d.Handle());
+        const bool settled = now.SamePixels(shown) &&
+                             now.Count(x.left, x.top, x.right, x.bottom, [](COLORREF c) { return c == RGB(0, 0, 255); }) > 0;
+        shown = now;
+        return settled;
+    }, timeoutMs);
+}
+
 inline const char* ClassName(TComponent* c)
 {
     if (dynamic_cast<TShape*>(c)) return "TShape";

@@ -245,17 +245,8 @@ TEST_F(Desktop, MinimizedFromTheTaskbarWithADialogOpenItComesBackOnTop)
 TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()), [](TForm2& d) {
-        // What the dialog shows once painted: two captures in a row that agree and show its blue
-        // "X" (until the dialog is on the screen, the capture shows the main window beneath it).
-        const RECT x = d.Label5->BoundsRect();
         ui::Capture shown(d.Handle());
-        ASSERT_TRUE(ui::PumpUntil([&] {
-            ui::Capture now(d.Handle());
-            const bool settled = now.SamePixels(shown) &&
-                                 now.Count(x.left, x.top, x.right, x.bottom, [](COLORREF c) { return c == RGB(0, 0, 255); }) > 0;
-            shown = now;
-            return settled;
-        }, 15000)) << "the dialog is not on the screen";
+        ASSERT_TRUE(dialogs::WaitUntilPainted(d, shown)) << "the dialog is not on the screen";
         desktop::OtherProgram other;
         ASSERT_TRUE(other.Shown());
         ASSERT_TRUE(ui::PumpUntil([&] { return !ui::Capture(d.Handle()).SamePixels(shown); }, 10000))

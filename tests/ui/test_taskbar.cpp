@@ -134,17 +134,8 @@ TEST_F(Taskbar, WithADialogOpenOneClickOnTheEntryMinimizesAndOneMoreBringsItBack
     ASSERT_TRUE(ui::PumpUntil([] { return Shown() && GetActiveWindow() == Main(); }, 5000));
     EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [&] { ui::ClickAt(Main(), AboutLink().x, AboutLink().y); }, [&](TForm1& d) {
         ASSERT_TRUE(ui::PumpUntil([&] { return GetActiveWindow() == d.Handle(); }, 5000));
-        // What the dialog shows once painted: two captures in a row that agree and show its blue
-        // "X" (until then the capture shows the main window beneath it).
-        const RECT x = d.Label5->BoundsRect();
         ui::Capture shown(d.Handle());
-        ASSERT_TRUE(ui::PumpUntil([&] {
-            ui::Capture now(d.Handle());
-            const bool settled = now.SamePixels(shown) &&
-                                 now.Count(x.left, x.top, x.right, x.bottom, [](COLORREF c) { return c == RGB(0, 0, 255); }) > 0;
-            shown = now;
-            return settled;
-        }, 15000)) << "the dialog is not on the screen";
+        ASSERT_TRUE(dialogs::WaitUntilPainted(d, shown)) << "the dialog is not on the screen";
         ClickTaskbarEntry();
         EXPECT_TRUE(ui::PumpUntil([&] {
             for (const desktop::ClientWindow& w : desktop::OwnClients())
