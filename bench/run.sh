@@ -402,9 +402,9 @@ Program closes: ${prog_closed:-none}.
   23.3 MB, measured with the same method) and some milliseconds of relocation at every start;
   loading shell32 only when the About dialog's link is first clicked saved another 1 MB (shell32
   brings shlwapi, shcore and more with it).
-- Start-up times move with the machine's load (other Wine processes were running beside these
-  runs): the programs run in turn so that they share it, and the best runs are given beside
-  the medians.
+- Start-up times move with the machine's load (on a shared machine, other Wine processes run
+  beside the rounds): the programs run in turn so that they share it, and the best runs are given
+  beside the medians.
 
 ### Where the Winelib program's start-up goes
 
@@ -443,6 +443,11 @@ starts, the two in turn, ms:
 - So the program stands at 1.07 (this profile) and $(ratio "$prog_ms" "$ctl_ms") (the rounds above) of the floor with the
   controls; on this loaded machine runs spread by more than the margin to 1.10, and the goal is
   not reliably met.
+- Since this profile was taken, the application window is no longer shown at start: it is mapped
+  only while the program is minimized (so that no task switcher offers an empty window beside the
+  main one), and the main window carries the taskbar button. The 3.2 ms step "the application
+  window shown" is gone from every start. The rounds above were measured after that change, the
+  profile before it.
 
 ## The Windows builds
 
