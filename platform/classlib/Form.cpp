@@ -263,6 +263,10 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_TIMER:
+        if (wp != kPlainAgainTimer) break;
+        EndLayered();
+        return 0;
     case WM_QUERYNEWPALETTE:
         return RealizeOwnPalette() ? TRUE : FALSE;
     case WM_PALETTECHANGED:
@@ -509,12 +513,45 @@ void TForm::Show()
         const LONG_PTR style = GetWindowLongPtrW(hwnd_.get(), GWL_STYLE);
         if (!(style & WS_MINIMIZEBOX)) SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, style | WS_MINIMIZEBOX);
     }
-    ShowWindow(hwnd_.get(), SW_SHOWNORMAL);
-    SetForegroundWindow(hwnd_.get());
-    UpdateWindow(hwnd_.get());
+    HWND hwnd = hwnd_.get();
+    if (IsWindowVisible(hwnd)) {
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        SetForegroundWindow(hwnd);
+        UpdateWindow(hwnd);
+        return;
+    }
+    // A layered window reaches the screen only once its attributes are set (on Windows, and Wine
+    // maps its X window only then). Shown, focused and painted before that, the window appears
+    // with its content, never blank while its first focus and paint are still running.
+    KillTimer(hwnd, kPlainAgainTimer);
+    const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~WS_EX_LAYERED;
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);  // a fresh layered state, not the one of a last showing
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    SetForegroundWindow(hwnd);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);
+    // A plain window again a little later: dropping the style calls for a repaint, which done now
+    // would hold back the program's answer to the X server's first expose.
+    SetTimer(hwnd, kPlainAgainTimer, 250, nullptr);
 }
 
-void TForm::Hide() { ShowWindow(hwnd_.get(), SW_HIDE); }
+void TForm::EndLayered()
+{
+    HWND hwnd = hwnd_.get();
+    KillTimer(hwnd, kPlainAgainTimer);
+    const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    if (!(ex & WS_EX_LAYERED)) return;
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+    // Windows asks for a redraw once the layered style goes.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm::Hide()
+{
+    ShowWindow(hwnd_.get(), SW_HIDE);
+    EndLayered();
+}
 
 int TForm::ShowModal()
 {

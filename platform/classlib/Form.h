@@ -113,6 +113,9 @@ private:
     // Realizes the form's palette in its window; true when it has one.
     bool RealizeOwnPalette();
     void PlaceOnDesktop();
+    // Back to a plain window after a showing that went through the layered style (Show).
+    void EndLayered();
+    static constexpr UINT_PTR kPlainAgainTimer = 0x515A;
     void FocusFirst();
     TWinControl* WinControlOf(HWND child) const;
     void DoClose();

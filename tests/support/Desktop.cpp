@@ -135,6 +135,12 @@ unsigned long XWindowOf(HWND window)
     return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window")));
 }
 
+bool Viewable(unsigned long xWindow)
+{
+    std::string out;
+    return xWindow && Run({"xwininfo", "-id", Hex(xWindow)}, &out) == 0 && out.find("Map State: IsViewable") != std::string::npos;
+}
+
 unsigned long ActiveWindow()
 {
     const std::vector<unsigned long> ids = WindowIds(Xprop({"-root", "_NET_ACTIVE_WINDOW"}));

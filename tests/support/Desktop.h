@@ -41,6 +41,8 @@ void Activate(unsigned long xWindow, int pumpMs = 800);
 void ClickOnScreen(int x, int y, int pumpMs = 400);
 // The X window a Wine window is drawn in, or 0.
 unsigned long XWindowOf(HWND window);
+// True when an X window is on the screen (mapped, and every window above it in the tree too).
+bool Viewable(unsigned long xWindow);
 // The window the window manager names active (_NET_ACTIVE_WINDOW), or 0.
 unsigned long ActiveWindow();
 // Where the taskbar shows an X window's entry (the _NET_WM_ICON_GEOMETRY it sets), in screen

@@ -9,6 +9,8 @@
 #include "ui/pQuarvineZELBRIK.h"
 #include "ui/sobre.h"
 #include <algorithm>
+#include <map>
+#include <optional>
 
 // On a desktop with a window manager: what the user clicks raises that window, so a dialog or a
 // message box must belong to the window it was opened from to stay above it. The clicks, the
@@ -339,4 +341,108 @@ TEST_F(Desktop, TheTaskSwitcherOffersOnlyTheWindowsOnTheScreen)
     Application.Restore();
     ExpectListedAreTheSeenWindows("restored");
     ExpectOneTaskbarEntry();
+}
+
+namespace {
+
+// Notes, for each top-level window of this thread, whether its X window was already on the screen
+// when its first paint began (a WM_PAINT sent, or taken from the queue). Wine's X windows have no
+// background: one that the X server shows before it is painted shows a blank frame until the
+// program answers the server's expose.
+class FirstPaints {
+public:
+    struct Seen {
+        unsigned long xWindow = 0;
+        bool onScreen = false;
+    };
+    FirstPaints()
+    {
+        seen_.clear();
+        sent_ = SetWindowsHookExW(WH_CALLWNDPROC, &Sent, nullptr, GetCurrentThreadId());
+        queued_ = SetWindowsHookExW(WH_GETMESSAGE, &Queued, nullptr, GetCurrentThreadId());
+    }
+    ~FirstPaints()
+    {
+        if (sent_) UnhookWindowsHookEx(sent_);
+        if (queued_) UnhookWindowsHookEx(queued_);
+    }
+    FirstPaints(const FirstPaints&) = delete;
+    FirstPaints& operator=(const FirstPaints&) = delete;
+    bool Hooked() const { return sent_ && queued_; }
+    // Empty when `window` had no paint.
+    std::optional<Seen> At(HWND window) const
+    {
+        const auto it = seen_.find(window);
+        if (it == seen_.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    static void Note(HWND window, UINT message)
+    {
+        if (message != WM_PAINT || GetAncestor(window, GA_ROOT) != window || seen_.count(window)) return;
+        const unsigned long x = desktop::XWindowOf(window);
+        seen_[window] = {x, desktop::Viewable(x)};
+    }
+    static LRESULT CALLBACK Sent(int code, WPARAM wp, LPARAM lp)
+    {
+        if (code == HC_ACTION) {
+            const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+            Note(m->hwnd, m->message);
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static LRESULT CALLBACK Queued(int code, WPARAM wp, LPARAM lp)
+    {
+        if (code == HC_ACTION && wp == PM_REMOVE) {
+            const auto* m = reinterpret_cast<const MSG*>(lp);
+            Note(m->hwnd, m->message);
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static inline std::map<HWND, Seen> seen_;
+    HHOOK sent_ = nullptr, queued_ = nullptr;
+};
+
+// The window painted before the X server shows it, and then shown.
+void ExpectPaintedBeforeShown(const FirstPaints& paints, HWND window)
+{
+    const std::optional<FirstPaints::Seen> first = paints.At(window);
+    ASSERT_TRUE(first.has_value()) << "no paint seen";
+    ASSERT_NE(0u, first->xWindow) << "no X window at the first paint";
+    EXPECT_FALSE(first->onScreen) << "on the screen before its first paint";
+    EXPECT_TRUE(ui::PumpUntil([&] { return desktop::Viewable(first->xWindow); }, 10000)) << "never on the screen";
+}
+
+}  // namespace
+
+// Each window reaches the screen painted: at its first paint it is not on the X screen yet, and it
+// is there afterwards. The dialogs as the main window opens them, and the main window as it comes
+// back after a minimize.
+TEST_F(Desktop, EveryWindowReachesTheScreenOnlyOncePainted)
+{
+    {
+        SCOPED_TRACE("the About dialog");
+        FirstPaints paints;
+        ASSERT_TRUE(paints.Hooked());
+        EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, ClickOnMain(AboutLink()),
+                                                [&](TForm1& d) { ExpectPaintedBeforeShown(paints, d.Handle()); }));
+    }
+    {
+        SCOPED_TRACE("the Restore dialog");
+        FirstPaints paints;
+        ASSERT_TRUE(paints.Hooked());
+        EXPECT_TRUE(dialogs::WhileShown<TForm2>(Form2, ClickOnMain(BackupButton()),
+                                                [&](TForm2& d) { ExpectPaintedBeforeShown(paints, d.Handle()); }));
+    }
+    {
+        SCOPED_TRACE("the main window after a minimize");
+        Application.Minimize();
+        ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
+        FirstPaints paints;
+        ASSERT_TRUE(paints.Hooked());
+        Application.Restore();
+        ExpectPaintedBeforeShown(paints, wndQuarvine->Handle());
+        EXPECT_TRUE(ui::PumpUntil([] { return wndQuarvine->Visible() && !Application.Minimized(); }, 5000));
+    }
 }
