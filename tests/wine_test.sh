@@ -67,5 +67,6 @@ fi
 
 wineserver -k 2>/dev/null
 qz_display_stop
+qz_end_prefix "$WINEPREFIX"
 if [ $rc -eq 0 ]; then rm -rf "$work"; else echo "kept: $work"; fi
 exit $rc

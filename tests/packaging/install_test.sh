@@ -163,7 +163,7 @@ case $outcome in
 esac
 [ ! -e "$HOME/.wine" ] || fail "launcher ignored WINEPREFIX and made ~/.wine"
 [ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; }
-wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+qz_end_prefix "$WINEPREFIX"
 
 # --- --restore-originals: the copy goes back into the view the program changed -----------------
 # Without a display, as from any terminal; the copy's place asked of Wine as the program asks it.

@@ -14,3 +14,29 @@ qz_copy_prefix() {
     fi
   done
 }
+
+# qz_end_prefix <prefix> ends the prefix's wineserver and then every process still running with
+# that prefix. A Wine process that outlives its server (rpcss.exe was seen to) keeps the test
+# script's output open, and ctest then waits for it until the test's timeout.
+qz_end_prefix() {
+  local prefix=$1 pid left waited sig
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null
+  WINEPREFIX=$prefix timeout 20 wineserver -w 2>/dev/null
+  for sig in TERM KILL; do
+    left=()
+    for pid in /proc/[0-9]*; do
+      pid=${pid#/proc/}
+      [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
+      { tr '\0' '\n' < "/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && left+=("$pid")
+    done
+    [ ${#left[@]} -eq 0 ] && return 0
+    echo "ending what outlived the wineserver of $prefix ($sig): $(for pid in "${left[@]}"; do { tr '\0' ' ' < "/proc/$pid/cmdline"; } 2>/dev/null; echo -n '; '; done)" >&2
+    kill -"$sig" "${left[@]}" 2>/dev/null
+    for waited in $(seq 50); do
+      local alive=false
+      for pid in "${left[@]}"; do kill -0 "$pid" 2>/dev/null && alive=true; done
+      $alive || return 0
+      sleep 0.1
+    done
+  done
+}
