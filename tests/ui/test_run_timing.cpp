@@ -10,6 +10,10 @@ namespace {
 // Wide enough for a loaded machine: this checks the behaviour, it is no benchmark.
 constexpr int kEarly = 400;   // a 500 ms timer never fires much sooner
 constexpr int kLate = 1500;   // nor, on a busy machine, this much later
+// The first tick also writes the copy of the original settings and flushes it to disk, before its
+// first procedure: on a machine whose disk other test runs kept busy, it was seen 1.75 s after the
+// click while the later ticks kept their period.
+constexpr int kCopyFlush = 2500;
 
 class RunTiming : public RunWindowTest {
 protected:
@@ -39,12 +43,12 @@ TEST_F(RunTiming, FourTicksAboutHalfASecondApartEndTheRunAboutTwoSecondsAfterThe
         // Early against the click, not the tick before: a tick handled late on a loaded machine
         // is followed by one on time, closer to it than a period.
         EXPECT_GE(static_cast<int>(ticks[i] - click[0]), static_cast<int>(i + 1) * kEarly) << "tick " << i + 1;
-        EXPECT_LE(static_cast<int>(ticks[i] - previous), kLate) << "tick " << i + 1;
+        EXPECT_LE(static_cast<int>(ticks[i] - previous), i == 0 ? kLate + kCopyFlush : kLate) << "tick " << i + 1;
         previous = ticks[i];
     }
     const int total = static_cast<int>(end[0] - click[0]);
     EXPECT_GE(total, 4 * kEarly);
-    EXPECT_LE(total, 4 * 500 + 2000);
+    EXPECT_LE(total, 4 * 500 + 2000 + kCopyFlush);
     EXPECT_LE(static_cast<int>(end[0] - ticks[3]), 400) << "the end belongs to the fourth tick";
     EXPECT_EQ("Status: Optimized! | bar 100 | default | off", runtest::RunState());
 
