@@ -1,4 +1,5 @@
 #include "support/UiDriver.h"
+#include "support/Desktop.h"
 #include "platform/classlib/Forms.h"
 #include "support/TestEnv.h"
 #include "platform/classlib/JPEGImage.h"
@@ -64,6 +65,23 @@ void MovePointer(HWND window, int x, int y)
     SetCursorPos(pt.x, pt.y);
 }
 
+// Wine keeps a stacking order of its own and, where the X server reports the pointer over a
+// window, moves that window to the top of it. A window already shown for Windows but not yet on
+// the X screen (a dialog the window manager has yet to map) can so end up beneath the window the
+// pointer crossed, and a click sent then goes to that one. So the click waits until the window is
+// on the X screen and is again the one under the pointer: mapped under the pointer, it gets an
+// enter event, which puts it back on top. Bounded, and then the click goes where it goes.
+void WaitUntilUnderPointer(HWND window, int x, int y)
+{
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (!root) return;
+    if (const unsigned long xWindow = desktop::XWindowOf(root))
+        PumpUntil([&] { return desktop::Viewable(xWindow); }, 10000);
+    POINT pt{x, y};
+    ClientToScreen(window, &pt);
+    PumpUntil([&] { return GetAncestor(WindowFromPoint(pt), GA_ROOT) == root; }, 3000);
+}
+
 std::string WindowText(HWND h)
 {
     wchar_t buf[1024];
@@ -84,6 +102,7 @@ void ClickAt(HWND window, int x, int y)
 {
     MovePointer(window, x, y);
     Pump(20);
+    WaitUntilUnderPointer(window, x, y);
     INPUT in[2]{};
     in[0].type = in[1].type = INPUT_MOUSE;
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;

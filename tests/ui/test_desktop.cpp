@@ -446,3 +446,53 @@ TEST_F(Desktop, EveryWindowReachesTheScreenOnlyOncePainted)
         EXPECT_TRUE(ui::PumpUntil([] { return wndQuarvine->Visible() && !Application.Minimized(); }, 5000));
     }
 }
+
+namespace {
+
+// A bare window that counts the clicks it gets.
+struct ClickCounter {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_LBUTTONUP) ++clicks;
+        return DefWindowProcW(h, m, wp, lp);
+    }
+    static const wchar_t* Class()
+    {
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            wc.lpszClassName = L"QzTestClickCounter";
+            return RegisterClassW(&wc);
+        }();
+        return atom ? L"QzTestClickCounter" : nullptr;
+    }
+    static inline int clicks = 0;
+};
+
+}  // namespace
+
+// The test's own clicks: one at a window that Windows already shows but the X server does not yet
+// (as a dialog before the window manager maps it) reaches that window once it is on the screen,
+// not the window that the X server showed beneath the pointer meanwhile.
+TEST_F(Desktop, AClickReachesAWindowTheXServerShowsLate)
+{
+    ASSERT_NE(nullptr, ClickCounter::Class());
+    ClickCounter::clicks = 0;
+    ui::MoveMouseTo(Main(), MainBanner().x, MainBanner().y);
+    POINT centre = MainCorner();
+    ClientToScreen(Main(), &centre);
+    // Layered: not on the X screen until its attributes are set, half a second later.
+    UniqueWindow late(CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, ClickCounter::Class(), L"", WS_POPUP, centre.x - 30,
+                                      centre.y - 30, 60, 60, Main(), nullptr, GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(late);
+    ShowWindow(late.get(), SW_SHOWNOACTIVATE);
+    const DWORD shown = GetTickCount();
+    const UINT_PTR attributes = ui::WhenReady([&] { return GetTickCount() - shown >= 500; },
+                                              [&] { SetLayeredWindowAttributes(late.get(), 0, 255, LWA_ALPHA); }, 5000);
+    ui::ClickAt(late.get(), 30, 30);
+    EXPECT_TRUE(ui::PumpUntil([] { return ClickCounter::clicks == 1; }, 3000));
+    EXPECT_EQ(1, ClickCounter::clicks);
+    ui::CancelWhenReady(attributes);
+}
