@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace ui {
 
@@ -71,12 +72,19 @@ void MovePointer(HWND window, int x, int y)
 // pointer crossed, and a click sent then goes to that one. So the click waits until the window is
 // on the X screen and is again the one under the pointer: mapped under the pointer, it gets an
 // enter event, which puts it back on top. Bounded, and then the click goes where it goes.
+// Asking the X server takes a process (and, in a Windows build, the handles that starting one
+// opens), so it is asked only while a window is new to these clicks or in its showing (the
+// program's forms are layered until a quarter second after they are shown).
 void WaitUntilUnderPointer(HWND window, int x, int y)
 {
     HWND root = GetAncestor(window, GA_ROOT);
     if (!root) return;
-    if (const unsigned long xWindow = desktop::XWindowOf(root))
-        PumpUntil([&] { return desktop::Viewable(xWindow); }, 10000);
+    static std::set<HWND> seenOnScreen;
+    const bool showing = GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_LAYERED;
+    if (showing || !seenOnScreen.count(root)) {
+        if (const unsigned long xWindow = desktop::XWindowOf(root))
+            if (PumpUntil([&] { return desktop::Viewable(xWindow); }, 10000)) seenOnScreen.insert(root);
+    }
     POINT pt{x, y};
     ClientToScreen(window, &pt);
     PumpUntil([&] { return GetAncestor(WindowFromPoint(pt), GA_ROOT) == root; }, 3000);
