@@ -8,7 +8,9 @@
 // `floor.exe controls` shows the main window's content made with plain Win32 calls instead: the
 // same child controls (check boxes, buttons, the common-controls progress bar, unthemed) and the
 // same Tahoma texts, without the class-library layer, the layout or the banner. What the program
-// costs beyond this is the cost of its own code.
+// costs beyond this is the cost of its own code. It shows its window as the program does: focused
+// and painted before the X server maps it (a layered window until then), so that both figures end
+// at a window that appears with its content.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -47,10 +49,35 @@ void Paint(HWND window)
     EndPaint(window, &ps);
 }
 
+constexpr UINT_PTR kPlainAgainTimer = 1;
+
+// The program's way of showing a window that is not on the screen yet: a layered window appears
+// only once its attributes are set, so it is focused and painted before that; a plain window
+// again a quarter second later.
+void ShowPainted(HWND window, int show)
+{
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ShowWindow(window, show);
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+    SetTimer(window, kPlainAgainTimer, 250, nullptr);
+}
+
+void EndLayered(HWND window)
+{
+    KillTimer(window, kPlainAgainTimer);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT: Paint(window); return 0;
+    case WM_TIMER:
+        if (wParam == kPlainAgainTimer) EndLayered(window);
+        return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -131,9 +158,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show)
     HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Zelbrik floor", WS_POPUP, left, top,
                                   width, height, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
-    if (g_controls) AddControls(window, instance);
-    ShowWindow(window, show);
-    UpdateWindow(window);
+    if (g_controls) {
+        AddControls(window, instance);
+        ShowPainted(window, show);
+    } else {
+        ShowWindow(window, show);
+        UpdateWindow(window);
+    }
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -357,8 +357,9 @@ process's own start-up, $(f0 "$reg_absent_us") µs).
 Start-up is the time from starting the program's launcher to its window being mapped on the X
 screen (seen by an X client watching the root window, bench/mapwait.c). The program's window is
 mapped only once it is focused and painted (it is shown as a layered window, which reaches the
-screen only then), so its figure holds its first paint; the floors' windows are mapped before
-theirs. The floor is a Winelib
+screen only then), so its figure holds its first paint. \`floor.exe controls\` below shows its
+window the same way, so the two figures end at the same point: a window that appears with its
+content. The empty floors' windows are mapped before their first paint. The floor is a Winelib
 program that shows an empty borderless window of the same size and links user32 and gdi32 only
 (bench/floor.cpp). Two more references separate what any window like the main window costs from
 what the program's own code costs: \`floor.exe comctl32\` also loads the common controls library
