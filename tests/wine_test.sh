@@ -56,6 +56,13 @@ if [[ $exe == *.exe ]]; then
 fi
 "${launch[@]}" "$@"
 rc=$?
+# Killed (SIGKILL) after it left: Wine's server ends a process whose Unix side is still there half
+# a second after its last thread ended, as on a loaded machine. The verdict the test program wrote
+# on its way out stands then, and its results are read below as ever.
+if [ $rc -eq 137 ] && [ -n "$results" ] && [[ $(cat "$work/exit-code" 2>/dev/null) =~ ^[0-9]+$ ]]; then
+  rc=$(cat "$work/exit-code")
+  echo "the test program was killed after it had left with $rc (Wine's server ends a process slow to go)"
+fi
 if [ $rc -eq 0 ] && [ -n "$results" ]; then
   if [ ! -s "$results" ]; then
     echo "the test program ended without writing its results"; rc=1

@@ -1,11 +1,37 @@
 #include "support/gtest.h"
+#include "support/TestEnv.h"
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The verdict, also as a file for the test runner: Wine's server kills a process whose Unix side
+// is still there half a second after its last thread ended, and on a loaded machine a test
+// program that had already left was seen killed so, its exit code lost.
+void WriteVerdict(int rc)
+{
+    const char* work = std::getenv("QZ_TEST_WORK");
+    if (!work || !*work) return;
+#ifdef __WINE__
+    const std::string path = std::string(work) + "/exit-code";  // a Winelib program's C library is the Unix one
+#else
+    const std::string path = testenv::ToWinePath(std::string(work) + "/exit-code");
+#endif
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fprintf(f, "%d\n", rc);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
+    WriteVerdict(rc);
     // Leave with the verdict before static destruction: once the application window exists,
     // destroying it on the run-time's exit path turns the process's exit code into 0 under Wine,
     // which would hide every failed test from ctest. ExitProcess itself: a Winelib program's
