@@ -89,9 +89,13 @@ void Click(HWND window, int x, int y, int pumpMs)
     ui::Pump(pumpMs);
 }
 
-void Keys(const std::string& keys, int pumpMs)
+void AltTab(int pumpMs)
 {
-    Run({"xdotool", "key", keys});
+    // As a hand types it, each key held a moment. Sent at once, Tab's release ended the window
+    // manager's hold on the keyboard before a loaded window manager had taken it for its switcher;
+    // Alt's release then went to the focused program, and the switcher waited for it in vain.
+    Run({"xdotool", "keydown", "alt", "sleep", "0.2", "keydown", "Tab", "sleep", "0.3", "keyup", "Tab", "sleep", "0.5",
+         "keyup", "alt"});
     ui::Pump(pumpMs);
 }
 

@@ -19,8 +19,8 @@ bool Managed();
 // A real click at client coordinates of `window`, seen by the window manager first; pumps the
 // application's messages for `pumpMs` afterwards.
 void Click(HWND window, int x, int y, int pumpMs = 400);
-// Real key presses, as xdotool names them ("alt+Tab"); pumps for `pumpMs` afterwards.
-void Keys(const std::string& keys, int pumpMs = 600);
+// Alt+Tab, each key held a moment as a hand does; pumps for `pumpMs` afterwards.
+void AltTab(int pumpMs = 600);
 
 // A top-level X window of a client, as the window manager lists it.
 struct ClientWindow {

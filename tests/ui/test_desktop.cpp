@@ -256,7 +256,7 @@ TEST_F(Desktop, AltTabBringsAnOpenDialogBackOnTop)
         // Alt+Tab goes back to the dialog only once the other program has the focus (which
         // OtherProgram waits for) and Wine has heard of it.
         ui::PumpUntil([&] { return GetForegroundWindow() != d.Handle(); }, 5000);
-        desktop::Keys("alt+Tab");
+        desktop::AltTab();
         // The key press may turn on the focused button's keyboard cue (its focus rectangle), as
         // on Windows: the button's own pixels are left out of the comparison.
         const RECT button = ui::RectIn(d.Handle(), d.Button1->Handle());
