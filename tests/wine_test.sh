@@ -70,6 +70,9 @@ if [ $rc -eq 0 ] && [ -n "$results" ]; then
        ! grep -q '<testsuites [^>]*errors="0"' "$results"; then
     echo "the test program exited 0 but its results hold failures"; rc=1
   fi
+elif [ $rc -ne 0 ] && [ -n "$results" ] && [ ! -s "$results" ]; then
+  # Say how it ended: once one left with no output at all, and nothing told why.
+  echo "the test program ended with exit code $rc and wrote no results$([ -e "$work/exit-code" ] || echo ", before its verdict")"
 fi
 
 wineserver -k 2>/dev/null
