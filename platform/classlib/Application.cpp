@@ -162,8 +162,8 @@ void TApplication::Run()
             if (!IsIconic(Handle())) ShowWindow(Handle(), SW_MINIMIZE);
             hiddenByMinimize_ = {mainForm_->Handle()};
         } else {
-            mainForm_->Show();
-            if (show == SW_SHOWMAXIMIZED) ShowWindow(mainForm_->Handle(), SW_SHOWMAXIMIZED);
+            if (show == SW_SHOWMAXIMIZED) mainForm_->ShowMaximized();
+            else mainForm_->Show();
         }
     }
     while (!terminated_) HandleMessage();

@@ -500,6 +500,18 @@ void TForm::PlaceOnDesktop()
 
 void TForm::Show()
 {
+    // Hidden while maximized (a minimize hides the forms), it keeps WS_MAXIMIZE; SW_SHOWNORMAL
+    // would give it its normal size back.
+    ShowAs(IsZoomed(hwnd_.get()) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+}
+
+void TForm::ShowMaximized()
+{
+    ShowAs(SW_SHOWMAXIMIZED);
+}
+
+void TForm::ShowAs(int showCommand)
+{
     if (!placed_) {
         PlaceOnDesktop();
         placed_ = true;
@@ -515,7 +527,7 @@ void TForm::Show()
     }
     HWND hwnd = hwnd_.get();
     if (IsWindowVisible(hwnd)) {
-        ShowWindow(hwnd, SW_SHOWNORMAL);
+        ShowWindow(hwnd, showCommand);
         SetForegroundWindow(hwnd);
         UpdateWindow(hwnd);
         return;
@@ -527,7 +539,9 @@ void TForm::Show()
     const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~WS_EX_LAYERED;
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);  // a fresh layered state, not the one of a last showing
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    ShowWindow(hwnd, SW_SHOWNORMAL);
+    // Maximized here, not after the map: maximized once on the screen, it raced the window
+    // manager's late answer to the map at the normal size, which could shrink it back.
+    ShowWindow(hwnd, showCommand);
     SetForegroundWindow(hwnd);
     RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);

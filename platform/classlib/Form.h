@@ -47,7 +47,11 @@ public:
     HPALETTE Palette() const;
 
     bool Visible() const;
+    // Shows the form as it was last shown: a form hidden while maximized comes back maximized.
     void Show();
+    // The first showing of a program started maximized: maximized before it reaches the screen,
+    // so that a window manager never sees it at its normal size.
+    void ShowMaximized();
     void Hide();
     // Shows the form modally, owned by the window it is opened from (TApplication::ModalOwner):
     // the application's other windows are disabled until it closes.
@@ -113,6 +117,8 @@ private:
     // Realizes the form's palette in its window; true when it has one.
     bool RealizeOwnPalette();
     void PlaceOnDesktop();
+    // Show and ShowMaximized: showCommand is SW_SHOWNORMAL or SW_SHOWMAXIMIZED.
+    void ShowAs(int showCommand);
     // Back to a plain window after a showing that went through the layered style (Show).
     void EndLayered();
     static constexpr UINT_PTR kPlainAgainTimer = 0x515A;

@@ -157,6 +157,31 @@ TEST_F(Taskbar, WithADialogOpenOneClickOnTheEntryMinimizesAndOneMoreBringsItBack
     }));
 }
 
+// Minimized from a maximized window and brought back by its entry, it is maximized again, not
+// back at its normal size.
+TEST_F(Taskbar, AMaximizedWindowComesBackMaximized)
+{
+    RECT normal{};
+    GetWindowRect(Main(), &normal);
+    ShowWindow(Main(), SW_MAXIMIZE);
+    RECT r{};
+    ASSERT_TRUE(ui::PumpUntil([&] {
+        GetWindowRect(Main(), &r);
+        return r.right - r.left > normal.right - normal.left;
+    }, 10000)) << "the window was not maximized";
+    const RECT maximized = r;
+    // The hotspot keeps its place at the top left of the larger window.
+    desktop::Click(Main(), MinimizeMark().x, MinimizeMark().y, 600);
+    ASSERT_TRUE(ui::PumpUntil([] { return Application.Minimized() && !wndQuarvine->Visible(); }, 5000));
+    ClickTaskbarEntry();
+    ASSERT_TRUE(ui::PumpUntil(&Shown, 5000)) << "one click on the taskbar entry did not bring it back";
+    EXPECT_TRUE(IsZoomed(Main()));
+    EXPECT_TRUE(ui::PumpUntil([&] {
+        GetWindowRect(Main(), &r);
+        return EqualRect(&r, &maximized) != FALSE;
+    }, 5000)) << "back at " << r.left << "," << r.top << " " << r.right - r.left << "x" << r.bottom - r.top;
+}
+
 // The entry's toggle with the main window alone: one click minimizes the application (the main
 // window hidden, as the minimize hotspot does), one more brings it back.
 TEST_F(Taskbar, OneClickOnTheEntryMinimizesAndOneMoreBringsItBack)
