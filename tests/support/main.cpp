@@ -29,6 +29,9 @@ void WriteVerdict(int rc)
 
 int main(int argc, char** argv)
 {
+    // Unbuffered: into ctest's pipe the output was held in a buffer, and a program that died on a
+    // loaded machine once left no line at all to tell how far it had got.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     WriteVerdict(rc);
