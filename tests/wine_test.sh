@@ -59,8 +59,9 @@ rc=$?
 # Killed (SIGKILL) after it left: Wine's server ends a process whose Unix side is still there half
 # a second after its last thread ended, as on a loaded machine. The verdict the test program wrote
 # on its way out stands then, and its results are read below as ever.
-if [ $rc -eq 137 ] && [ -n "$results" ] && [[ $(cat "$work/exit-code" 2>/dev/null) =~ ^[0-9]+$ ]]; then
-  rc=$(cat "$work/exit-code")
+verdict=$(cat "$work/exit-code" 2>/dev/null)
+if [ $rc -eq 137 ] && [ -n "$results" ] && [[ $verdict =~ ^[0-9]+$ ]]; then
+  rc=$verdict
   echo "the test program was killed after it had left with $rc (Wine's server ends a process slow to go)"
 fi
 if [ $rc -eq 0 ] && [ -n "$results" ]; then
@@ -72,7 +73,7 @@ if [ $rc -eq 0 ] && [ -n "$results" ]; then
   fi
 elif [ $rc -ne 0 ] && [ -n "$results" ] && [ ! -s "$results" ]; then
   # Say how it ended: once one left with no output at all, and nothing told why.
-  echo "the test program ended with exit code $rc and wrote no results$([ -e "$work/exit-code" ] || echo ", before its verdict")"
+  echo "the test program ended with exit code $rc and wrote no results$([ -n "$verdict" ] || echo ", before its verdict")"
 fi
 
 wineserver -k 2>/dev/null
