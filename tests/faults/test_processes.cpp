@@ -50,13 +50,22 @@ struct RunControls {
 // A started program with its window, ready to be driven.
 struct Instance {
     explicit Instance(const std::string& tag) : program(SW_SHOWNORMAL, "", tag) {}
-    bool Ready(int timeoutMs = 30000)
+    ::testing::AssertionResult Ready(int timeoutMs = 30000)
     {
-        if (!program.Started()) return false;
+        if (!program.Started())
+            return ::testing::AssertionFailure() << "CreateProcess failed: error " << program.StartError();
         HWND w = program.WaitForWindow(timeoutMs);
-        if (!w) return false;
+        if (!w) {
+            const int code = program.WaitForExit(0);
+            return ::testing::AssertionFailure() << "no window within " << timeoutMs << " ms"
+                                                 << (code >= 0 ? ", ended with " + std::to_string(code) : "");
+        }
         controls = RunControls(w);
-        return controls.Complete();
+        if (controls.Complete()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "window \"" << TextOf(w) << "\" of class " << ClassOf(w)
+                                             << " lacks" << (controls.optimize ? "" : " the optimize button")
+                                             << (controls.backup ? "" : " the backup button")
+                                             << (controls.progress ? "" : " the progress bar");
     }
     ui::Program program;
     RunControls controls{nullptr};

@@ -126,10 +126,9 @@ struct EndedProcess {
     PROCESS_INFORMATION pi{};
     EndedProcess()
     {
-        char cmd[] = "C:\\windows\\system32\\cmd.exe /c exit 0";
         STARTUPINFOA si{};
         si.cb = sizeof si;
-        if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        if (!testenv::StartProcess(nullptr, "C:\\windows\\system32\\cmd.exe /c exit 0", CREATE_NO_WINDOW, si, pi))
             throw std::runtime_error("cannot start cmd.exe");
         CloseHandle(pi.hThread);
         if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) throw std::runtime_error("cmd.exe did not end");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "support/ExpectedSettings.h"
+#include "support/TestEnv.h"
 #include "support/RegistrySeam.h"
 #include "support/WideRegistry.h"
 #include "support/UnixSide.h"
@@ -94,11 +95,10 @@ inline void Remove()
 // -1 when it did not start or end within the time.
 inline int RunWineProgram(const std::string& commandLine, int timeoutMs = 120000)
 {
-    std::string cmd = commandLine;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!testenv::StartProcess(nullptr, commandLine, 0, si, pi)) {
         std::fprintf(stderr, "cannot start %s: error %lu\n", commandLine.c_str(),
                      static_cast<unsigned long>(GetLastError()));
         return -1;

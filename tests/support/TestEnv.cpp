@@ -1,4 +1,5 @@
 #include "support/TestEnv.h"
+#include <cstdio>
 #include <cstdlib>
 
 namespace testenv {
@@ -17,6 +18,25 @@ std::string ToWinePath(const std::string& unixPath)
     std::string w = "Z:";
     for (char c : unixPath) w += (c == '/') ? '\\' : c;
     return w;
+}
+
+bool StartProcess(const char* application, std::string commandLine, DWORD flags, STARTUPINFOA& si,
+                  PROCESS_INFORMATION& pi)
+{
+    constexpr int kTries = 4;
+    for (int attempt = 1;; ++attempt) {
+        std::string line = commandLine;  // CreateProcessA may write to it
+        if (CreateProcessA(application, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi))
+            return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kTries) {
+            SetLastError(error);
+            return false;
+        }
+        std::fprintf(stderr, "note: Wine's start of %s failed in its own start-up (error %lu); starting it again\n",
+                     commandLine.c_str(), static_cast<unsigned long>(error));
+        Sleep(100);
+    }
 }
 
 }

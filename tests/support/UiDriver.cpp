@@ -478,10 +478,12 @@ Program::Program(int showCommand, const std::string& exeUnixPath, const std::str
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = static_cast<WORD>(showCommand);
     PROCESS_INFORMATION pi{};
-    if (CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (testenv::StartProcess(exe.c_str(), cmd, 0, si, pi)) {
         CloseHandle(pi.hThread);
         process_ = pi.hProcess;
         pid_ = pi.dwProcessId;
+    } else {
+        startError_ = GetLastError();
     }
 }
 

@@ -133,6 +133,8 @@ public:
                      const std::string& arguments = "");
     ~Program();  // ends it if still running
     bool Started() const { return process_ != nullptr; }
+    // CreateProcess's error when it did not start.
+    DWORD StartError() const { return startError_; }
     DWORD Pid() const { return pid_; }
 #ifdef __WINE__
     // The process's id on the Unix side, found by its command line (so start instances with
@@ -150,6 +152,7 @@ public:
 private:
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
+    DWORD startError_ = 0;
     std::string commandLine_;
 };
 

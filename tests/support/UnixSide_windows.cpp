@@ -69,8 +69,7 @@ bool RunScript(const std::string& base, const std::string& script, const std::st
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessA("Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    const bool started = testenv::StartProcess("Z:\\bin\\sh", command, 0, si, pi);
     if (pi.hProcess) CloseHandle(pi.hProcess);
     if (pi.hThread) CloseHandle(pi.hThread);
     bool finished = false;

@@ -107,7 +107,7 @@ private:
 TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
 {
     ui::Program program;
-    ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << GetLastError();
+    ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << program.StartError();
     HWND w = program.WaitForWindow(kShown);
     ASSERT_NE(nullptr, w);
     Sleep(500);
