@@ -4,6 +4,7 @@
 #include <string>
 #include "engine/Catalogue.h"
 #include "engine/OriginalSettings.h"
+#include "engine/StatusTexts.h"
 #include "platform/classlib/Exception.h"
 
 namespace {
@@ -36,7 +37,7 @@ public:
         // can raise (the status caption needs its font), so what it cannot show is given up,
         // and the steps that cannot fail are done regardless, so that the run does stop.
         try {
-            End(c_, "Status: Stopped: some settings could not be written.");
+            End(c_, kStatusStoppedWrites);
         } catch (...) {
             StopQuietly(c_);
         }
@@ -56,7 +57,7 @@ void OptimizationRun::Start(const RunControls& c)
     notAllChanged_ = false;
     failedTicks_ = 0;
     originalsSaved_ = false;
-    c.status.SetCaption("Status: Wait...");
+    c.status.SetCaption(kStatusWait);
     c.screen.SetCursor(crHourGlass);
     c.optimize.SetEnabled(false);
     c.backup.SetEnabled(false);
@@ -68,12 +69,12 @@ void OptimizationRun::Start(const RunControls& c)
 void OptimizationRun::Tick(const RunControls& c)
 {
     FailedTickWatch watch(*this, c);
-    c.status.SetCaption("Status: Optimizing...");
+    c.status.SetCaption(kStatusOptimizing);
     // The boxes are read afresh in every tick: a change during a run counts from the next tick.
     for (const OptionGroup& group : OptionGroups()) {
         if (!BoxOf(c, group.checkBox).Checked()) continue;
         if (!OriginalsSaved()) {
-            End(c, "Status: Stopped: the original settings could not be saved.");
+            End(c, kStatusStoppedOriginals);
             return;
         }
         for (const Procedure& p : group.procedures) {
@@ -87,9 +88,9 @@ void OptimizationRun::Tick(const RunControls& c)
     failedTicks_ = 0;
     c.progress.SetPosition(c.progress.Position() + kStep);
     if (c.progress.Position() < kEnd) return;
-    End(c, keyRefused_      ? "Status: Partly optimized: access to some settings was refused."
-           : notAllChanged_ ? "Status: Partly optimized: some settings could not be changed."
-                            : "Status: Optimized!");
+    End(c, keyRefused_      ? kStatusPartlyRefused
+           : notAllChanged_ ? kStatusPartlyNotChanged
+                            : kStatusOptimized);
 }
 
 // Nothing is changed before the copy of the original settings is there: made before the run's

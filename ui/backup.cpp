@@ -1,5 +1,5 @@
 #include "ui/backup.h"
-#include "engine/Catalogue.h"
+#include "engine/DefaultsRestore.h"
 
 TForm2* Form2 = nullptr;
 
@@ -18,12 +18,10 @@ void TForm2::Label5Click(TObject*)
     if (Form2) Form2->Close();
 }
 
-// A refused write raises out of here before any message. A key that could not be opened (no
-// rights on HKLM) is skipped quietly by the procedure, so say so rather than claim success.
+// A refused write raises out of here before any message. The copy of the original settings comes
+// first; a key that could not be opened (no rights on HKLM) is skipped quietly by the procedure,
+// so the box says so rather than claim success.
 void TForm2::Button1Click(TObject*)
 {
-    const bool bootDefrag = RestoreBootDefrag();
-    const bool mftZone = RestoreMftZone();
-    const bool prefetch = RestorePrefetch();
-    ShowMessage(bootDefrag && mftZone && prefetch ? kRestoredText : kNotFullyRestoredText);
+    ShowMessage(DefaultsRestoreText(RestoreDefaults()));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/StatusTexts.h"
 #include "platform/classlib/Forms.h"
 
 // The Restore dialog: "Restore..." writes the fixed restore set back, the blue "X" closes it.
@@ -21,7 +22,3 @@ public:
 // The dialog while it is shown, null otherwise.
 extern TForm2* Form2;
 
-// What "Restore..." reports.
-inline constexpr const char* kRestoredText = "Restored!";
-inline constexpr const char* kNotFullyRestoredText =
-    "Not fully restored: access to some settings was refused.";

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "support/gtest.h"
 #include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
@@ -205,7 +206,16 @@ TEST_F(RestoreDialog, RestoreWritesTheRestoreSetInOrderAndSaysRestored)
     }));
     EXPECT_EQ(kRestored, ReadValues());
     EXPECT_THAT(seam.ProcedureOpens(), ElementsAre(kBootPath, kFileSystemPath, kPrefetchPath));
-    EXPECT_THAT(seam.Trace(), ElementsAre("CreateKeyEx HKLM " + std::string(kBootKey),
+    // The copy of the original settings is read first, and nothing but read.
+    std::vector<std::string> trace = seam.Trace();
+    const auto firstWrite = std::find_if(trace.begin(), trace.end(),
+                                         [](const std::string& t) { return t.starts_with("CreateKeyEx"); });
+    for (auto t = trace.begin(); t != firstWrite; ++t)
+        EXPECT_TRUE(t->starts_with("OpenKeyEx") || t->starts_with("QueryValue") || t->starts_with("CloseKey") ||
+                    t->starts_with("QueryInfoKey") || t->starts_with("EnumKey") || t->starts_with("EnumValue"))
+            << *t;
+    trace.erase(trace.begin(), firstWrite);
+    EXPECT_THAT(trace, ElementsAre("CreateKeyEx HKLM " + std::string(kBootKey),
                                           "SetValueEx " + kBootPath + " OptimizeComplete",
                                           "SetValueEx " + kBootPath + " Enable", "CloseKey " + kBootPath,
                                           "CreateKeyEx HKLM " + std::string(kFileSystemKey),
