@@ -1,10 +1,10 @@
 #include "platform/classlib/Application.h"
 #include "platform/classlib/Form.h"
 #include "platform/classlib/Exception.h"
+#include "platform/classlib/ModalMessageBox.h"
 #include "platform/classlib/Runtime.h"
 #include "platform/system/FontRegistration.h"
 #include "platform/system/ProgramIcon.h"
-#include "platform/system/TaskWindows.h"
 #include "platform/system/Text.h"
 #include <commctrl.h>
 #include <cstdio>
@@ -300,9 +300,27 @@ std::string TApplication::ErrorBoxText(const std::string& message)
     return message;
 }
 
-std::vector<HWND> TApplication::DisableTaskWindows(HWND except) { return ::DisableTaskWindows(except); }
+void TApplication::ShowException(const std::string& message)
+{
+    // One error box at a time: a failure that repeats while the box is open would pile boxes up.
+    if (errorBoxOpen_) return;
+    errorBoxOpen_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{errorBoxOpen_};
+    // Owned by the window it is shown over, so that it stays above it (see TForm::ShowModal).
+    HWND owner = ModalOwner();
+    ModalMessageBox(owner ? owner : Handle(), title_, ErrorBoxText(message), MB_OK | MB_ICONSTOP);
+}
 
-void TApplication::EnableTaskWindows(const std::vector<HWND>& windows) { ::EnableTaskWindows(windows); }
+void TApplication::Report(const char* message) noexcept
+{
+    try {
+        ShowException(message);
+    } catch (...) {
+    }
+}
 
 void ReportFatalError(const std::string& message, bool showBox)
 {

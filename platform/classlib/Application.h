@@ -21,8 +21,7 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Usable as Application.X and Application->X alike, and as an owner.
-    TApplication* operator->() { return this; }
+    // Usable as an owner, as the forms' constructors take one.
     operator TComponent*() { return this; }
 
     void Initialize();
@@ -91,10 +90,6 @@ public:
     // active (another program is), the newest visible form that takes input; else the
     // application window. Never a form about to be destroyed, which would take the box with it.
     HWND ModalOwner() const override;
-
-    // Disables the application's enabled top-level windows except `except`; returns them.
-    std::vector<HWND> DisableTaskWindows(HWND except);
-    static void EnableTaskWindows(const std::vector<HWND>& windows);
 
     // The show command the program was started with.
     int StartShowCommand() const;

@@ -39,7 +39,6 @@ public:
     TAlign Align() const { return align_; }
     int TabOrder() const { return tabOrder_; }
 
-    const TNotifyEvent& OnClick() const { return onClick_; }
     void SetOnClick(TNotifyEvent e) { onClick_ = std::move(e); }
     // What a click on the control does: its OnClick.
     virtual void Click();

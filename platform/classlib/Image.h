@@ -14,7 +14,6 @@ public:
     void ScaleBy(int num, int den) override;
     void Loaded() override;
     TPicture& Picture() { return picture_; }
-    bool AutoSize() const { return autoSize_; }
 
 private:
     TPicture picture_;

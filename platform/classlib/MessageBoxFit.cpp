@@ -1,4 +1,5 @@
 #include "platform/classlib/MessageBoxFit.h"
+#include "platform/classlib/EventGuard.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,7 +52,10 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wp, LPARAM lp)
 {
     if (code == HC_ACTION) {
         const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lp);
-        if (m->message == WM_INITDIALOG && IsClass(m->hwnd, L"#32770")) MessageBoxFit::Fit(m->hwnd);
+        // Called from user32, which no error may unwind through: one goes to the error box, like
+        // an event handler's, and the box shows as the system sized it.
+        if (m->message == WM_INITDIALOG && IsClass(m->hwnd, L"#32770"))
+            GuardEvent([box = m->hwnd] { MessageBoxFit::Fit(box); });
     }
     return CallNextHookEx(nullptr, code, wp, lp);
 }

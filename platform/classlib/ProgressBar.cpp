@@ -35,12 +35,6 @@ void TProgressBar::SetMax(int v)
     if (hwnd_) SendMessageW(hwnd_.get(), PBM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
 }
 
-void TProgressBar::SetMin(int v)
-{
-    min_ = v;
-    if (hwnd_) SendMessageW(hwnd_.get(), PBM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
-}
-
 bool TProgressBar::SetProperty(const LayoutProperty& p)
 {
     if (p.name == "Min") min_ = LayoutInt(p);

@@ -8,7 +8,6 @@ public:
     int Min() const { return min_; }
     int Max() const { return max_; }
     void SetMax(int v);
-    void SetMin(int v);
     // Read back from the native control.
     int Position() const;
     void SetPosition(int v);

@@ -4,11 +4,8 @@
 // The application-wide cursor, shown over every window of the program while it is not crDefault.
 class TScreen {
 public:
-    TScreen* operator->() { return this; }
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor c);
-    int Width() const;
-    int Height() const;
     int DesktopWidth() const;
     int DesktopHeight() const;
     int PixelsPerInch() const;

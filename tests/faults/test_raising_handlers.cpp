@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 #include "platform/classlib/Exception.h"
+#include "platform/classlib/MessageBoxFit.h"
+#include "platform/system/TaskWindows.h"
 #include "support/MainWindowTest.h"
 #include "support/ProcessObjects.h"
 
@@ -24,14 +26,16 @@ bool FailThisAllocation()
 
 }  // namespace
 
-void* operator new(std::size_t size)
+// Never inlined: GCC, seeing free() inlined where the memory came from this operator new, takes
+// the matched pair for a mismatched one (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
     if (FailThisAllocation()) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -151,14 +155,42 @@ TEST_F(RaisingHandlers, NoMemoryInTheWindowWalkIsRaisedAfterIt)
     ASSERT_TRUE(IsWindowEnabled(Main()));
     {
         FailingAllocations fail(1);
-        EXPECT_THROW(Application.DisableTaskWindows(nullptr), std::bad_alloc);
+        EXPECT_THROW(DisableTaskWindows(nullptr), std::bad_alloc);
     }
     EXPECT_TRUE(IsWindowEnabled(Main())) << "disabled by a walk that failed";
     // The walk works again.
-    const std::vector<HWND> disabled = Application.DisableTaskWindows(nullptr);
+    const std::vector<HWND> disabled = DisableTaskWindows(nullptr);
     EXPECT_FALSE(IsWindowEnabled(Main()));
-    TApplication::EnableTaskWindows(disabled);
+    EnableTaskWindows(disabled);
     EXPECT_TRUE(IsWindowEnabled(Main()));
+}
+
+// The hook that fits every message box runs inside user32: with no memory for what it measures,
+// the box still opens (as the system sized it) and the error goes to the error box.
+TEST_F(RaisingHandlers, NoMemoryInTheMessageBoxHookReachesTheErrorBox)
+{
+    int pressed = 0;
+    std::vector<ui::BoxInfo> boxes;
+    {
+        ui::BoxCloser closer(VK_RETURN, 150);
+        {
+            MessageBoxFit fit;
+            FailingAllocations fail(1);
+            pressed = MessageBoxW(nullptr, L"Fitted", L"A box", MB_OK);
+        }
+        ASSERT_TRUE(ui::PumpUntil([] { return ui::FindMessageBoxes().empty(); }, 20000));
+        boxes = closer.Boxes();
+    }
+    EXPECT_EQ(IDOK, pressed);
+    // The error box opens while the first box is being set up, before that one shows.
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("std::bad_alloc.", boxes[0].text);
+    EXPECT_EQ("Quarvine Zelbrik!", boxes[0].caption);
+    EXPECT_TRUE(boxes[0].hasIcon);
+    EXPECT_EQ("Fitted", boxes[1].text);
+    EXPECT_FALSE(Application.ErrorBoxOpen());
+    EXPECT_TRUE(IsWindowEnabled(Main()));
+    EXPECT_TRUE(IsWindow(Main()));
 }
 
 // With no memory left even for the error box's text, the guard gives the box up and returns:

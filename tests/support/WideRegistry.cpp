@@ -145,7 +145,7 @@ Key CreateNative(HKEY parent, const std::u16string& name)
     const LONG status = create(&h, KEY_ALL_ACCESS | regtest::NativeView(), &attributes, 0, nullptr, 0, &disposition);
     if (status != 0) {
         char code[16];
-        std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(status));
+        std::snprintf(code, sizeof code, "%08x", static_cast<unsigned>(status));  // an NTSTATUS is 32 bits
         throw std::runtime_error("NtCreateKey failed: " + std::string(code));
     }
     return Key(static_cast<HKEY>(h));
