@@ -1,6 +1,6 @@
 #!/bin/bash
 # Makes a base Wine prefix that tests copy. Made once per build directory and kept while this
-# script is unchanged. Its settings are written with the 64-bit regedit and reg, in the registry view
+# script and Wine are unchanged. Its settings are written with the 64-bit regedit and reg, in the registry view
 # the program reads.
 # usage: make_base_prefix.sh <dir> [variant]
 #   (none)        classic colours, no theme, Wine's Tahoma installed, 96 dpi: for the pixel tests
@@ -16,7 +16,9 @@ wine64=$(qz_wine64)
 base=$1
 variant=${2:-}
 stamp="$base.stamp"
-sum="$(sha1sum "$0" | cut -d' ' -f1) $variant"
+# Made again when this script, the variant or either Wine loader changes: a prefix that an older
+# Wine made is upgraded by the next start, in each copy, slowly and not the same way as a new one.
+sum="$(sha1sum "$0" | cut -d' ' -f1) $variant $(wine --version 2>&1) $("$wine64" --version 2>&1)"
 if [ -d "$base" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
   echo "base prefix up to date: $base"
   exit 0

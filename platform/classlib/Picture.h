@@ -50,7 +50,11 @@ private:
     UINT changed_ = 0;
 };
 
-// The registry of picture classes by name ("TJPEGImage") with their file extensions.
+// The registry of picture classes by name ("TJPEGImage") with their file extensions. By name,
+// because a layout's picture stream names its class and the loader must find it or refuse the
+// stream; the extensions ("jpeg", "jpg") are the JPEG unit's registration as the class library
+// makes it, which nothing in the program looks up (no file is ever opened by its extension):
+// PictureClassExtensions is there for the tests that check that registration.
 void RegisterPictureClass(const std::string& className, const std::vector<std::string>& extensions,
                           TGraphicFactory factory);
 void UnregisterPictureClass(const std::string& className);

@@ -25,6 +25,8 @@ public:
     // Closes the open key when the root changes; a predefined root is never closed.
     void SetRootKey(HKEY root);
     REGSAM Access() const { return access_; }
+    // Always true, and kept as the class library's statement of it: a key is closed, never
+    // flushed (RegFlushKey would wait for the disk on every procedure); the tests pin it.
     bool LazyWrite() const { return true; }
     // The open key, or nullptr when none is open.
     HKEY CurrentKey() const { return currentKey_.get(); }
@@ -48,6 +50,9 @@ public:
     // and every key is opened and deleted as itself, so a symbolic link is deleted and its target
     // left alone. It runs on a stack of its own, so any
     // depth the registry holds is deleted without exhausting the thread's stack.
+    //
+    // The class library's yes-or-no form: the tests of the walk ask it, where "gone or not" is
+    // all they check; the procedures need to know why, and call DeleteKeyTree.
     bool DeleteKey(const std::string& key);
     // The same, telling a key that was not there from one that is still there, and why.
     TKeyDeletion DeleteKeyTree(const std::string& key);

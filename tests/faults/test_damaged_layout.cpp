@@ -183,15 +183,10 @@ TEST_F(DamagedLayout, EachDamageIsAClearErrorAndLeavesNothingBehind)
         EXPECT_EQ(windowsBefore, ThreadWindows()) << "a window of the failed form is left";
         EXPECT_EQ(nullptr, Application.MainForm());
     }
-    EXPECT_EQ(before, procobjects::Take()) << "the failed loads left objects behind";
+    procobjects::ExpectNothingLeft(before, "the failed loads left objects behind");
 }
 
 // Cut anywhere, the layout is refused with the line it broke on; never a crash.
-TEST(DamagedLayoutGdi, GdiObjectsAreCountedForTheLeakCheck)
-{
-    procobjects::GdiCheck();
-}
-
 TEST_F(DamagedLayout, CutAtEveryLineIsRefused)
 {
     const std::string& L = res.layout;

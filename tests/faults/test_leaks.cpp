@@ -15,8 +15,7 @@ using procobjects::Counts;
 namespace {
 
 // The counters must see a leak, or the leak tests prove nothing. Where GDI objects cannot be
-// counted (32-bit Wine implements neither GetGuiResources nor the shared GDI handle table), the
-// other two counters are still checked, and GdiObjectsAreCountedForTheLeakChecks says so.
+// counted (32-bit Wine) the other two counters are still checked, and the case is skipped, saying so.
 TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
 {
     // The first window of a process loads for good what every later one shares (system colours,
@@ -55,12 +54,7 @@ TEST(ProcessObjects, CountersSeeObjectsComeAndGo)
         EXPECT_EQ(before.gdi + 1, after.gdi) << "only the pen is left";
     }
     DeleteObject(objects[3]);
-    EXPECT_EQ(before, procobjects::Take());
-}
-
-TEST(Leaks, GdiObjectsAreCountedForTheLeakChecks)
-{
-    procobjects::GdiCheck();
+    procobjects::ExpectNothingLeft(before, "all deleted");  // skipped here where GDI is not counted
 }
 
 void PlantNamespaces()
@@ -104,7 +98,7 @@ TEST(Leaks, AThousandProcedureCallsLeaveNothingOpen)
     seam.ClearRules();
     EXPECT_EQ(1000, calls);
     EXPECT_EQ(33 * 9, errors) << "every procedure that writes raised in the refusing rounds";
-    EXPECT_EQ(before, procobjects::Take());
+    procobjects::ExpectNothingLeft(before, "after a thousand calls");
 }
 
 }  // namespace

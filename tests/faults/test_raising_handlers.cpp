@@ -138,18 +138,13 @@ TEST_F(RaisingHandlers, APaintingThatRaisesShowsTheErrorBoxAndLeaksNothing)
         ui::Pump(200);
         EXPECT_NE(nullptr, label.Font().Handle());
         if (round) {
-            EXPECT_EQ(before, procobjects::Take()) << "the failed painting left objects behind";
+            procobjects::ExpectNothingLeft(before, "the failed painting left objects behind");
         }
     }
 }
 
 // The walk over the thread's windows runs in a callback of user32: no memory for its list is
 // raised to the caller once the walk is over, with no window disabled.
-TEST(RaisingHandlersGdi, GdiObjectsAreCountedForTheLeakCheck)
-{
-    procobjects::GdiCheck();
-}
-
 TEST_F(RaisingHandlers, NoMemoryInTheWindowWalkIsRaisedAfterIt)
 {
     ASSERT_TRUE(IsWindowEnabled(Main()));

@@ -42,11 +42,6 @@ protected:
     }
 };
 
-TEST(RunLeaksGdi, GdiObjectsAreCountedForTheLeakCheck)
-{
-    procobjects::GdiCheck();
-}
-
 TEST_F(RunLeaks, FiftyCompleteRunsLeaveNothingBehind)
 {
     // The click starts a run, which disarms the button; one that starts none is a fault.
@@ -76,7 +71,7 @@ TEST_F(RunLeaks, FiftyCompleteRunsLeaveNothingBehind)
     EXPECT_EQ(size_t(50 * 4 * 7), seam.ProcedureOpens().size());
     EXPECT_EQ(0, seam.StrayCloses());
     ui::Pump(100);
-    EXPECT_EQ(before, procobjects::Take());
+    procobjects::ExpectNothingLeft(before, "after fifty runs");
     EXPECT_TRUE(ui::FindMessageBoxes().empty());
 }
 

@@ -2,23 +2,25 @@
 // Counts of what this process holds, for leak tests: GDI objects, USER objects and open
 // registry key handles, taken the same way before and after a workload.
 //
-// GetGuiResources is the measure where it works (Windows). Wine 8 leaves it unimplemented (it
-// returns 0 with ERROR_CALL_NOT_IMPLEMENTED), so there, for Winelib and Windows programs alike,
-// the counts come from what the process can see: the in-use entries of its GDI handle table, and
-// the USER handles (windows, menus, icons and cursors) that answer as this process's. Registry
-// keys are counted by asking every possible handle value whether it is a key, which sees keys
-// opened through any path, not just the registry object's.
+// GDI and USER objects are counted by GetGuiResources, the documented call, wherever it answers.
+// Wine 8 leaves it unimplemented (0, ERROR_CALL_NOT_IMPLEMENTED), so under Wine the counts come
+// from what the process can see instead, for Winelib and Windows programs alike: the in-use
+// entries of Wine's GDI handle table (undocumented: a PEB field at a fixed offset; 32-bit Wine
+// has none, and there GDI objects are not counted at all), and the USER handles (windows, menus,
+// icons and cursors) that answer as this process's. Registry keys are counted by asking every
+// possible handle value whether it is a key, which sees keys opened through any path.
 #include "support/gtest.h"
 #include <windows.h>
 #include <winternl.h>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace procobjects {
 
 struct Counts {
-    int gdi = 0;  // -1 where the platform gives no count: GdiCheck then records the check as skipped
+    int gdi = 0;  // -1 where the platform gives no count (ExpectNothingLeft then skips, saying so)
     int user = 0;
     int registryKeys = 0;
     bool operator==(const Counts&) const = default;
@@ -42,7 +44,8 @@ inline int GuiResources(DWORD which)
     return int(n);
 }
 
-// The layout of one entry of Wine's GDI handle table, which the PEB points to (24 bytes on 64 bits).
+// Fallback for Wine, which answers GetGuiResources with nothing: the layout of one entry of
+// Wine's GDI handle table, which the PEB points to (24 bytes on 64 bits).
 struct GdiHandleEntry {
     std::uint64_t object;
     std::uint32_t owner;
@@ -74,9 +77,25 @@ inline const GdiHandleEntry* GdiHandleTable()
     return *reinterpret_cast<const GdiHandleEntry* const*>(at);
 }
 
+// Where the GDI count of this process comes from.
+enum class GdiCount { GuiResources, WineHandleTable, None };
+
+inline GdiCount GdiCountSource()
+{
+    if (GuiResources(kGdiObjects) >= 0) return GdiCount::GuiResources;
+    return GdiHandleTable() ? GdiCount::WineHandleTable : GdiCount::None;
+}
+
+// Said wherever a GDI check is skipped.
+constexpr const char* kGdiNotCounted =
+    "this platform gives the process no count of its GDI objects (neither GetGuiResources nor "
+    "Wine's GDI handle table): GDI objects not checked here; registry key handles and USER "
+    "objects were";
+
 inline int GdiObjects()
 {
     if (int n = GuiResources(kGdiObjects); n >= 0) return n;
+    // Wine's table, the fallback.
     const GdiHandleEntry* table = GdiHandleTable();
     if (!table) return -1;
     int n = 0;
@@ -123,16 +142,6 @@ inline int RegistryKeyHandles()
     return n;
 }
 
-// For the leak tests' GDI part: a case of its own that passes where GDI objects are counted, and
-// is skipped with the reason where they are not, so that the output says what was not checked.
-inline void GdiCheck()
-{
-    if (GdiObjects() < 0)
-        GTEST_SKIP() << "this Wine gives a process no way to count its GDI objects: the leak checks here "
-                        "compare registry key handles and USER objects only";
-    ASSERT_GT(GdiObjects(), 0) << "no GDI object counted, not even the stock ones";
-}
-
 inline Counts Take()
 {
     Counts c;
@@ -140,6 +149,18 @@ inline Counts Take()
     c.user = UserObjects();
     c.registryKeys = RegistryKeyHandles();
     return c;
+}
+
+// The leak check: the process holds what it held at `before`. Where GDI objects are not counted
+// the case is marked skipped with the reason, after the other two counts have been compared, so
+// that no run passes a GDI check it did not make.
+inline void ExpectNothingLeft(const Counts& before, const std::string& what = "")
+{
+    const Counts after = Take();
+    EXPECT_EQ(before.registryKeys, after.registryKeys) << what << ": registry key handles " << after;
+    EXPECT_EQ(before.user, after.user) << what << ": USER objects " << after;
+    if (before.gdi < 0 || after.gdi < 0) GTEST_SKIP() << kGdiNotCounted;
+    EXPECT_EQ(before.gdi, after.gdi) << what << ": GDI objects " << after;
 }
 
 }  // namespace procobjects

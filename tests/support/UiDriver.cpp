@@ -198,11 +198,30 @@ bool Capture::Uniform() const
     return true;
 }
 
+namespace {
+
+// The window's thread has handled what was sent to it, and neither the window nor a child of it
+// has anything left to paint.
+bool NothingLeftToPaint(HWND window)
+{
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer)) return false;
+    if (GetUpdateRect(window, nullptr, FALSE)) return false;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetUpdateRect(c, nullptr, FALSE)) return false;
+    return true;
+}
+
+}  // namespace
+
 Capture SettledCapture(HWND window, int timeoutMs)
 {
+    // Once the window has painted, the screen catches up with it: two captures then agree.
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     Capture last(window);
-    for (int waited = 0; waited < timeoutMs; waited += 200) {
-        Sleep(200);
+    while (GetTickCount64() < end) {
+        Sleep(20);
+        if (!NothingLeftToPaint(window)) continue;
         Capture next(window);
         if (next.SamePixels(last) && !next.Uniform()) return next;
         last = std::move(next);

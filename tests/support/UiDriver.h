@@ -70,8 +70,9 @@ private:
     std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB, top-down
 };
 
-// A capture of a window that another process paints: taken once two captures in a row agree and
-// show more than one colour, so a loaded machine that paints late does not give a blank picture.
+// A capture of a window that another process paints: taken once the window has nothing left to
+// paint and two captures in a row agree and show more than one colour, so a loaded machine that
+// paints late does not give a blank picture.
 Capture SettledCapture(HWND window, int timeoutMs = 10000);
 
 // True when every channel differs by at most `tolerance`.

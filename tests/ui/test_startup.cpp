@@ -79,6 +79,17 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// Waits until the program has finished starting: its thread waits for input with nothing left
+// to handle, so every window its start-up makes has been made.
+bool WaitUntilStarted(const ui::Program& program, int timeoutMs)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, program.Pid());
+    if (!process) return false;
+    const DWORD waited = WaitForInputIdle(process, static_cast<DWORD>(timeoutMs));
+    CloseHandle(process);
+    return waited == 0;
+}
+
 // Generous deadlines: on a loaded machine a start can take many seconds; a met wait returns at once.
 constexpr int kShown = 30000, kGone = 15000;
 
@@ -110,7 +121,7 @@ TEST(Startup, ShowsOneBorderlessCentredWindowInItsInitialState)
     ASSERT_TRUE(program.Started()) << "CreateProcess failed: " << program.StartError();
     HWND w = program.WaitForWindow(kShown);
     ASSERT_NE(nullptr, w);
-    Sleep(500);
+    ASSERT_TRUE(WaitUntilStarted(program, kShown)) << "the program did not come to wait for input";
     EXPECT_EQ(1u, ui::VisibleWindowsOfProcess(program.Pid()).size());
     RECT r;
     GetWindowRect(w, &r);
