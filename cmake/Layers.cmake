@@ -3,33 +3,12 @@
 # listed (relative to that folder). USES are what its headers and callers need as well (public);
 # WRAPS what only its own sources use (linked, not seen by its users).
 #
-# Each layer compiles against an include root of its own in the build tree, holding one link:
-#   <build>/include/<target>/<folder> -> <source>/<folder>
-# A layer sees its own root and those of the layers it uses, so `#include "ui/..."` in engine or
-# `#include "engine/..."` in platform finds no such file (tests/layers checks that it does not).
+# Includes name paths from the top of the tree. Which layer may include which is checked by
+# scripts/check-includes.sh (ctest include_graph), which names every include that breaks it.
 function(qz_layer name)
   cmake_parse_arguments(L "" "" "SOURCES;USES;WRAPS" ${ARGN})
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  set(root ${PROJECT_BINARY_DIR}/include/${name})
-  get_filename_component(parent ${root}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  # Made again where the tree moved; a link is removed as a link, never followed.
-  set(link ${root}/${folder})
-  set(points_to "")
-  if(IS_SYMLINK ${link})
-    file(READ_SYMLINK ${link} points_to)
-    if(NOT points_to STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-      file(REMOVE ${link})
-    endif()
-  elseif(EXISTS ${link})
-    file(REMOVE_RECURSE ${link})
-  endif()
-  if(NOT points_to STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${link} SYMBOLIC)
-  endif()
-
   add_library(${name} STATIC ${L_SOURCES})
-  target_include_directories(${name} PUBLIC ${root})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_USES} PRIVATE ${L_WRAPS})
   # std::min and std::max, not the macros <windows.h> would define.
   target_compile_definitions(${name} PUBLIC NOMINMAX)

@@ -1,23 +1,37 @@
 #!/bin/bash
 # Checks the program's include graph (app, ui, engine, platform; #include "..." only):
-# - no file includes a higher layer: app -> ui -> engine -> platform/classlib ->
-#   platform/system and platform/picture;
+# - each folder includes only itself and what it stands on: app -> ui -> engine ->
+#   platform/classlib -> platform/system, and platform/picture for platform/classlib alone;
 # - no include cycle between units, a unit being a header with its sources (X.h, X.cpp and the
 #   build-specific X_winelib.cpp / X_windows.cpp), so two .cpp files that reach each other's
 #   header count as a cycle too.
-# Prints what is wrong and exits non-zero if anything is.
+# Prints each file and include that is wrong and exits non-zero if anything is. This is the one
+# place the layer rule is kept (ctest include_graph; tests/layers plants includes to prove it
+# refuses them): it reads every include, names it, and sees cycles, which no include path can.
+# usage: check-includes.sh [top of the tree]
 set -uo pipefail
 top=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$top" || exit 2
 
-rank() {
+folder() {
   case "$1" in
-    app/*) echo 4 ;;
-    ui/*) echo 3 ;;
-    engine/*) echo 2 ;;
-    platform/classlib/*) echo 1 ;;
-    platform/system/* | platform/picture/*) echo 0 ;;
-    *) echo -1 ;;
+    app/*) echo app ;;
+    ui/*) echo ui ;;
+    engine/*) echo engine ;;
+    platform/classlib/*) echo platform/classlib ;;
+    platform/system/*) echo platform/system ;;
+    platform/picture/*) echo platform/picture ;;
+  esac
+}
+# What a folder's files may include besides the folder itself. The banner's pixels
+# (platform/picture) are the class library's own: nothing else sees them, and they see nothing.
+may_include() {
+  case "$1" in
+    app) echo "ui engine platform/classlib platform/system" ;;
+    ui) echo "engine platform/classlib platform/system" ;;
+    engine) echo "platform/classlib platform/system" ;;
+    platform/classlib) echo "platform/system platform/picture" ;;
+    *) echo "" ;;
   esac
 }
 unit() {
@@ -30,7 +44,8 @@ bad=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 while IFS= read -r file; do
-  from_rank=$(rank "$file")
+  from=$(folder "$file")
+  allowed=" $from $(may_include "$from") "
   from_unit=$(unit "$file")
   while IFS= read -r inc; do
     [ -n "$inc" ] || continue
@@ -43,12 +58,12 @@ while IFS= read -r file; do
       continue
     fi
     target=$(realpath --relative-to="$top" "$target")
-    to_rank=$(rank "$target")
-    if [ "$to_rank" -lt 0 ]; then
+    to=$(folder "$target")
+    if [ -z "$to" ]; then
       echo "$file: includes $target, which is outside the program's code" >&2
       bad=1
-    elif [ "$to_rank" -gt "$from_rank" ]; then
-      echo "$file: includes $target, a higher layer" >&2
+    elif [[ $allowed != *" $to "* ]]; then
+      echo "$file: includes $target, which $from may not see (it sees only $(echo $allowed))" >&2
       bad=1
     fi
     to_unit=$(unit "$target")
