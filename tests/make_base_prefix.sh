@@ -12,13 +12,12 @@
 # one that runs the 32-bit and the 64-bit programs alike.
 set -euo pipefail
 . "$(dirname "$0")/support/wine64.sh"
+. "$(dirname "$0")/support/prefix_stamp.sh"
 wine64=$(qz_wine64)
 base=$1
 variant=${2:-}
 stamp="$base.stamp"
-# Made again when this script, the variant or either Wine loader changes: a prefix that an older
-# Wine made is upgraded by the next start, in each copy, slowly and not the same way as a new one.
-sum="$(sha1sum "$0" | cut -d' ' -f1) $variant $(wine --version 2>&1) $("$wine64" --version 2>&1)"
+sum=$(qz_prefix_stamp "$0" "$variant")
 if [ -d "$base" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
   echo "base prefix up to date: $base"
   exit 0

@@ -1,5 +1,5 @@
 // Errors raised where the system called the program (a window procedure painting, a callback of
-// a window walk) and where an error is already passing (a failed tick that stops the run): each
+// a window walk, the message-box hook) and where an error is already passing (a failed tick that stops the run): each
 // reaches the error box or its caller, the program lives on, and nothing is left behind.
 #include "support/gtest.h"
 

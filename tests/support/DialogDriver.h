@@ -195,8 +195,8 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     GetClientRect(h, &r);
     EXPECT_EQ(width, r.right);
     EXPECT_EQ(height, r.bottom);
-    // Centred on the desktop, once the window manager has answered: on a loaded machine openbox
-    // was seen to report the window at (0,0) first, before the program's own position held.
+    // Centred on the desktop, once the window manager has answered: openbox may report the window
+    // at (0,0) before the program's own position holds.
     const POINT centred{std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2),
                         std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2)};
     ui::PumpUntil([&] {

@@ -16,8 +16,8 @@ qz_copy_prefix() {
 }
 
 # qz_end_prefix <prefix> ends the prefix's wineserver and then every process still running with
-# that prefix. A Wine process that outlives its server (rpcss.exe was seen to) keeps the test
-# script's output open, and ctest then waits for it until the test's timeout.
+# that prefix. A Wine process that outlives its server (rpcss.exe may) keeps the test script's
+# output open, and ctest then waits for it until the test's timeout.
 qz_end_prefix() {
   local prefix=$1 pid left waited sig
   WINEPREFIX=$prefix wineserver -k 2>/dev/null
