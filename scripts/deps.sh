@@ -16,7 +16,7 @@ for a in "$@"; do
 done
 pkgs=(wine wine64 wine64-tools libwine-dev fonts-wine cmake make g++ libjpeg62-turbo-dev)
 if $test; then
-  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq)
+  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq appstream lintian dpkg-dev)
 fi
 if $windows; then
   pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 mingw-w64-tools zip dpkg-dev nasm)
