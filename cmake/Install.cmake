@@ -66,10 +66,23 @@ install(CODE [=[
       endif()
     endforeach()
     if(NOT qz_on_path)
-      message(STATUS "Note: ${qz_bin} is not on your PATH, so a terminal will not find quarvine-zelbrik. "
-        "Start it as ${qz_bin}/quarvine-zelbrik, or add the folder to PATH: Debian's ~/.profile adds "
-        "~/.local/bin by itself at your next login once the folder exists; for another folder, "
-        "put  export PATH=\"${qz_bin}:$PATH\"  in ~/.profile.")
+      # A user's ~/.profile from Debian's /etc/skel puts ~/.local/bin on PATH at login once it
+      # exists (root's does not).
+      set(qz_profile "$ENV{HOME}/.profile")
+      set(qz_login FALSE)
+      if(qz_bin STREQUAL "$ENV{HOME}/.local/bin" AND EXISTS "${qz_profile}")
+        file(STRINGS "${qz_profile}" qz_adds REGEX "\\$HOME/\\.local/bin")
+        if(qz_adds)
+          set(qz_login TRUE)
+        endif()
+      endif()
+      if(qz_login)
+        set(qz_what "your ~/.profile adds it at your next login: log out and in again")
+      else()
+        set(qz_what "add it: put  export PATH=\"${qz_bin}:$PATH\"  in ~/.profile and log in again")
+      endif()
+      message(STATUS "Note: ${qz_bin} is not on your PATH, so a terminal does not find quarvine-zelbrik yet; "
+        "${qz_what}, or start it as ${qz_bin}/quarvine-zelbrik.")
     endif()
   endif()
 ]=])

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Configures (the winelib preset, CMakePresets.json) and builds with Wine's Winelib compiler into
-# build/ (or the folder named).
-#   bash scripts/build.sh [--with-tests] [build dir]
+# Installs what is missing, configures (the winelib preset, CMakePresets.json) and builds with
+# Wine's Winelib compiler into build/ (or the folder named).
+#   bash scripts/build.sh [--with-tests] [build dir [cmake configure options...]]
 # Without --with-tests only the program is built (what the run and install commands need, without
 # GoogleTest); with it, the test programs as well. The folder is configured every time, so a
 # configure that failed is done again, and a folder configured for the run is configured for the
@@ -11,8 +11,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 tests=OFF
 if [ "${1:-}" = --with-tests ]; then tests=ON; shift; fi
 case ${1:-} in
-  -*) echo "usage: build.sh [--with-tests] [build dir]" >&2; exit 2 ;;
+  -*) echo "usage: build.sh [--with-tests] [build dir [cmake configure options...]]" >&2; exit 2 ;;
 esac
 build=${1:-$top/build}
-(cd "$top" && cmake --preset winelib -B "$build" -DBUILD_TESTING=$tests)
+[ $# -gt 0 ] && shift
+if [ $tests = ON ]; then bash "$top/scripts/deps.sh" test; else bash "$top/scripts/deps.sh"; fi
+(cd "$top" && cmake --preset winelib -B "$build" -DBUILD_TESTING=$tests "$@")
 cmake --build "$build" -j"$(nproc)"

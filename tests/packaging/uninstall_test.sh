@@ -29,6 +29,16 @@ case $last in
   *) cat "$work/install.log"; fail "the install's last line does not say that $prefix/bin is not on PATH" ;;
 esac
 [ -x "$prefix/bin/quarvine-zelbrik" ] || fail "nothing installed"
+grep -q "export PATH=\"$prefix/bin:\$PATH\"" "$work/install.log" || fail "the note does not say how to put $prefix/bin on PATH"
+# A first install to ~/.local of a user whose ~/.profile (Debian's /etc/skel one) adds ~/.local/bin
+# at login: the note says to log in again.
+mkdir -p "$work/home"
+printf '%s\n' 'if [ -d "$HOME/.local/bin" ] ; then' '    PATH="$HOME/.local/bin:$PATH"' 'fi' >"$work/home/.profile"
+env HOME="$work/home" PATH=/usr/bin:/bin cmake --install "$build" --prefix "$work/home/.local" >"$work/local.log" 2>&1
+tail -n 1 "$work/local.log" | grep -q "$work/home/.local/bin is not on your PATH.*log out and in again" \
+  || { tail -n 1 "$work/local.log"; fail "a first install to ~/.local does not say to log in again"; }
+cmake --build "$build" --target uninstall >/dev/null 2>&1 || fail "the uninstall from ~/.local failed"
+[ -z "$(find "$work/home/.local" -type f)" ] || fail "the uninstall left files in ~/.local"
 # On PATH: no such note.
 env PATH="$prefix/bin:/usr/bin:/bin" cmake --install "$build" --prefix "$prefix" >"$work/install2.log" 2>&1
 grep -q 'not on your PATH' "$work/install2.log" && fail "the note is given although $prefix/bin is on PATH"
