@@ -18,9 +18,10 @@ for a in "$@"; do
 done
 pkgs=(wine wine64 wine64-tools libwine-dev fonts-wine cmake make g++ libjpeg62-turbo-dev)
 if $test; then
-  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq appstream lintian dpkg-dev)
+  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq appstream lintian dpkg-dev file)
 fi
-$deb && pkgs+=(dpkg-dev)
+# CPack reads the files' types with file(1) before dpkg-shlibdeps.
+$deb && pkgs+=(dpkg-dev file)
 if $windows; then
   pkgs+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-win32 mingw-w64-tools zip dpkg-dev nasm)
   # GoogleTest as sources, built with MinGW for the Windows test programs; 32-bit Wine (WoW64).
