@@ -8,8 +8,9 @@ if(QZ_WINDOWS_BITS EQUAL 32)
 every 32-bit Windows (XP, Vista, 7, 8, 8.1, 10), and for Windows 10 and 11 on ARM. It runs on
 64-bit Windows too, where it changes the same (64-bit) registry entries; there the 64-bit zip,
 QuarvineZelbrik-@QZ_VERSION_TEXT@-win64.zip, is the one to pick.]=])
-  set(QZ_PACKAGE_RIGHTS [=[It needs administrator rights (Windows Vista and later ask for them when it starts; on
-Windows XP, start it from an administrator's account)]=])
+  set(QZ_PACKAGE_RIGHTS [=[It asks Windows for the highest rights its user has: on Windows Vista and later an
+administrator gets the prompt for administrator rights when it starts, a standard user no prompt
+(on Windows XP, start it from an administrator's account). Administrator rights are needed]=])
   set(QZ_PACKAGE_APPDATA [=[on Windows XP for example
 C:\Documents and Settings\you\Application Data\Quarvine Zelbrik\original-settings.reg, on later
 Windows C:\Users\you\AppData\Roaming\Quarvine Zelbrik\original-settings.reg]=])
@@ -18,7 +19,8 @@ else()
   set(QZ_PACKAGE_WHICH [=[This is the 64-bit program, for 64-bit (x64) Windows 7, 8, 8.1, 10 and 11. For Windows XP,
 for any 32-bit Windows, and for Windows on ARM, pick the 32-bit zip instead,
 QuarvineZelbrik-@QZ_VERSION_TEXT@-win32.zip.]=])
-  set(QZ_PACKAGE_RIGHTS "Windows asks for administrator rights when it starts")
+  set(QZ_PACKAGE_RIGHTS [=[It asks Windows for the highest rights its user has: an administrator gets the prompt
+for administrator rights when it starts, a standard user no prompt. Administrator rights are needed]=])
   set(QZ_PACKAGE_APPDATA [=[for example C:\Users\you\AppData\Roaming\Quarvine Zelbrik\original-settings.reg]=])
 endif()
 string(CONFIGURE "${QZ_PACKAGE_WHICH}" QZ_PACKAGE_WHICH @ONLY)

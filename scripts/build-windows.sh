@@ -8,16 +8,20 @@
 # (scripts/libjpeg-mingw.sh) and reused by later builds.
 #   bash scripts/build-windows.sh [--with-tests] [win32|win64 [build dir]]
 #   bash scripts/build-windows.sh [--with-tests] <build dir>    (the 64-bit build only, into it)
-# With no build named, both: win64 into build-win/, win32 into build-win32/.
-# --with-tests builds the test programs as well (scripts/test.sh runs them under wine).
+# With no build named, both. --with-tests builds the test programs as well, in the test folders
+# build-win/ and build-win32/ (scripts/test.sh runs them under wine, `ctest --preset win64`);
+# without it the zips are built in folders of their own, build-zip-win64/ and build-zip-win32/,
+# so the test folders are never left configured without their tests. A folder that has its tests
+# keeps them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tests=OFF
 if [ "${1:-}" = --with-tests ]; then tests=ON; shift; fi
+if [ $tests = ON ]; then w64=$top/build-win w32=$top/build-win32; else w64=$top/build-zip-win64 w32=$top/build-zip-win32; fi
 case ${1:-} in
-  '') builds=("win64 $top/build-win" "win32 $top/build-win32") ;;
-  win32) builds=("win32 ${2:-$top/build-win32}") ;;
-  win64) builds=("win64 ${2:-$top/build-win}") ;;
+  '') builds=("win64 $w64" "win32 $w32") ;;
+  win32) builds=("win32 ${2:-$w32}") ;;
+  win64) builds=("win64 ${2:-$w64}") ;;
   -*) echo "usage: build-windows.sh [--with-tests] [win32|win64 [build dir]]" >&2; exit 2 ;;
   *) builds=("win64 $1") ;;
 esac
@@ -31,13 +35,14 @@ for b in "${builds[@]}"; do
     win64) toolchain=$top/cmake/mingw-w64-x86_64.cmake ;;
   esac
   jpeg=$(bash "$top/scripts/libjpeg-mingw.sh" "$toolchain" "$top/.deps/libjpeg" | tail -n1)
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    (cd "$top" && cmake --preset "$flavour" -B "$build" -DBUILD_TESTING=$tests -DQZ_LIBJPEG_DIR="$jpeg")
-  else
-    args=(-DQZ_LIBJPEG_DIR="$jpeg")
-    [ $tests = ON ] && args+=(-DBUILD_TESTING=ON)
-    cmake "$build" "${args[@]}"
+  # Configured every time, so a configure that failed is done again.
+  args=(-DQZ_LIBJPEG_DIR="$jpeg")
+  if [ $tests = ON ]; then
+    args+=(-DBUILD_TESTING=ON)
+  elif ! grep -qx 'BUILD_TESTING:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    args+=(-DBUILD_TESTING=OFF)
   fi
+  (cd "$top" && cmake --preset "$flavour" -B "$build" "${args[@]}")
   cmake --build "$build" -j"$(nproc)"
   zip=$(ls "$build"/QuarvineZelbrik-*-"$flavour".zip)
   cp "$zip" "$top/dist/"

@@ -62,5 +62,11 @@ while IFS= read -r path; do
 done < <(grep -oE '`(app|ui|engine|platform|cmake|assets|tools|tests|bench|packaging|scripts|docs)/[^` *<>]*`' "$readme" |
          tr -d '`' | sort -u)
 
+# The Windows on ARM that the 32-bit zip is for, in the words its README.txt uses.
+arm_zip=$(grep -oE 'Windows [0-9]+( and [0-9]+)? on ARM' "$top/cmake/WindowsPackage.cmake" | head -n 1)
+arm_readme=$(grep -E '^\| `dist/QuarvineZelbrik-[^`]*-win32\.zip`' "$readme" | grep -oE 'Windows [0-9]+( and [0-9]+)? on ARM')
+[ -n "$arm_zip" ] && [ "$arm_readme" = "$arm_zip" ] \
+  || fail "the win32 zip's row says '${arm_readme:-no Windows on ARM}', its README.txt '$arm_zip'"
+
 [ $bad -eq 0 ] && echo "README.md: commands, links and paths check out"
 exit $bad

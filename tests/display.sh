@@ -5,6 +5,8 @@
 #   qz_display_start [wm log]   starts them, exports DISPLAY; non-zero when one did not start
 #   qz_display_start_retrying [wm log]   the same, with a new display up to three times
 #   qz_display_stop             ends them (safe to call twice, or when nothing started)
+# The X display numbers: the first free one, as Xvfb picks it, or with QZ_DISPLAYS=<from>-<to>
+# (e.g. 200-299) the first free one in that range, to keep clear of displays of your own.
 
 qz_xvfb_pid=
 qz_wm_pid=
@@ -13,11 +15,15 @@ qz_display_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 qz_display_start() {
   local log=${1:-/dev/null} dnum
-  # Xvfb in place of the coprocess's shell, so that ending that pid ends the display.
-  coproc QZ_XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
-  qz_xvfb_pid=$QZ_XVFB_PID
-  read -r -t 20 dnum <&"${QZ_XVFB[0]}" || { echo "Xvfb did not start"; return 1; }
-  export DISPLAY=":$dnum"
+  if [ -n "${QZ_DISPLAYS:-}" ]; then
+    qz_xvfb_in_range "$QZ_DISPLAYS" || return 1
+  else
+    # Xvfb in place of the coprocess's shell, so that ending that pid ends the display.
+    coproc QZ_XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+    qz_xvfb_pid=$QZ_XVFB_PID
+    read -r -t 20 dnum <&"${QZ_XVFB[0]}" || { echo "Xvfb did not start"; return 1; }
+    export DISPLAY=":$dnum"
+  fi
   # Taking connections (on a loaded machine a client may still be turned away just after -displayfd).
   local _ try ready=false
   for _ in $(seq 200); do
@@ -39,6 +45,28 @@ qz_display_start() {
     qz_wm_pid=
     echo "openbox did not start managing the display (attempt $try)"
   done
+  return 1
+}
+
+# An Xvfb on the first number of the range <from>-<to> that is free: a number another server holds
+# (its lock file, or a start that fails because one came first) is passed over.
+qz_xvfb_in_range() {
+  local from=${1%-*} to=${1#*-} n dnum
+  if ! [[ $from =~ ^[0-9]+$ && $to =~ ^[0-9]+$ ]] || [ "$from" -gt "$to" ]; then
+    echo "QZ_DISPLAYS='$1' is not a range of display numbers such as 200-299"; return 1
+  fi
+  for ((n = from; n <= to; n++)); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    coproc QZ_XVFB { exec Xvfb ":$n" -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+    qz_xvfb_pid=$QZ_XVFB_PID
+    if read -r -t 20 dnum <&"${QZ_XVFB[0]}" && [ "$dnum" = "$n" ]; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    qz_display_end "$qz_xvfb_pid"
+    qz_xvfb_pid=
+  done
+  echo "no free X display number in $1 (QZ_DISPLAYS)"
   return 1
 }
 

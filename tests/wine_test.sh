@@ -67,6 +67,9 @@ fi
 if [ $rc -eq 0 ] && [ -n "$results" ]; then
   if [ ! -s "$results" ]; then
     echo "the test program ended without writing its results"; rc=1
+  elif grep -q '<testsuites tests="0"' "$results"; then
+    # GoogleTest passes a run whose filter matched nothing; a test that tested nothing fails.
+    echo "no test case ran${QZ_GTEST_FILTER:+ (QZ_GTEST_FILTER='$QZ_GTEST_FILTER' matches none)}"; rc=1
   elif ! grep -q '<testsuites [^>]*failures="0"' "$results" ||
        ! grep -q '<testsuites [^>]*errors="0"' "$results"; then
     echo "the test program exited 0 but its results hold failures"; rc=1

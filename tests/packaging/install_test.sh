@@ -4,9 +4,11 @@
 # prefix on a display of its own. Never touches ~/.wine. The Winelib build's only: this Linux layout
 # has no Windows form (a Windows user unpacks the zip, which tests/packaging/test_exe_windows.cpp
 # checks).
-# usage: install_test.sh <build dir> <source dir> <base prefix> [wine64-only]
+# usage: install_test.sh <build dir> <source dir> <base prefix> [wine64-only|commands]
 #   wine64-only: `wine` on PATH is the 64-bit loader and the prefix is made by it, as on a machine
 #   without Debian's wine32; otherwise the machine's own set-up (wine32 beside wine64, where it is).
+#   commands: the program's command line through the installed launcher as well (a run, the
+#   originals put back, a wrong command line).
 set -u
 build=$1; src=$2; base=$3; setup=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,7 +36,7 @@ if ! DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/quarvine >"$wo
 fi
 mv "$work/stage/opt/quarvine" "$work/root"
 root=$work/root
-progdir=$root/lib/quarvine-zelbrik
+progdir=$root/libexec/quarvine-zelbrik
 program=$progdir/ProjetoZelbrik.exe.so
 launcher=$root/bin/quarvine-zelbrik
 desktop=$root/share/applications/quarvine-zelbrik.desktop
@@ -49,7 +51,7 @@ fi
 if grep -qF -e "$build" -e "$src" "$launcher" 2>/dev/null; then
   fail "launcher names the build or source folder, so it breaks once they are gone"
 fi
-stray=$(cd "$root" && find . -type f | grep -v -E '^\./(bin/quarvine-zelbrik|lib/quarvine-zelbrik/ProjetoZelbrik\.exe\.so|share/applications/quarvine-zelbrik\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/quarvine-zelbrik\.png)$')
+stray=$(cd "$root" && find . -type f | grep -v -E '^\./(bin/quarvine-zelbrik|libexec/quarvine-zelbrik/ProjetoZelbrik\.exe\.so|share/applications/quarvine-zelbrik\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/quarvine-zelbrik\.png|share/metainfo/br\.com\.quarvine\.zelbrik\.metainfo\.xml|share/doc/quarvine-zelbrik/(copyright|changelog\.Debian\.gz))$')
 [ -z "$stray" ] || fail "unexpected installed files: $stray"
 
 # Desktop entry: well-formed, and the keys a menu needs with their exact values.
@@ -66,9 +68,26 @@ if [ -f "$desktop" ]; then
   done
 fi
 
+# AppStream metainfo, as software centres read it, naming the installed desktop entry.
+metainfo=$root/share/metainfo/br.com.quarvine.zelbrik.metainfo.xml
+if [ ! -f "$metainfo" ]; then
+  fail "metainfo missing: $metainfo"
+else
+  appstreamcli validate --no-net --pedantic "$metainfo" >"$work/metainfo.log" 2>&1 \
+    || { cat "$work/metainfo.log"; fail "appstreamcli validate rejects the metainfo"; }
+  grep -qF '<launchable type="desktop-id">quarvine-zelbrik.desktop</launchable>' "$metainfo" \
+    || fail "metainfo does not name the desktop entry quarvine-zelbrik.desktop"
+fi
+
 # Icons: PNG signature and IHDR size from the header, and decodable at that size.
 be32() { od -An -tu4 --endian=big -j "$2" -N 4 "$1" | tr -d ' '; }
-for n in 16 24 32 48; do
+# Every size drawn in assets/icons, each at its own size (tests/packaging/icon_sizes_test.sh asks
+# for the sizes desktops want).
+sizes=$(cd "$src/assets/icons" && ls -- *.png | sed 's/\.png$//' | sort -n)
+[ -n "$sizes" ] || fail "no icons in $src/assets/icons"
+installed=$(cd "$root/share/icons/hicolor" 2>/dev/null && ls -d -- *x* | sed 's/x.*//' | sort -n)
+[ "$installed" = "$sizes" ] || fail "icon sizes installed: $(echo $installed); drawn: $(echo $sizes)"
+for n in $sizes; do
   icon=$root/share/icons/hicolor/${n}x${n}/apps/quarvine-zelbrik.png
   if [ ! -f "$icon" ]; then fail "icon missing: $icon"; continue; fi
   sig=$(head -c 16 "$icon" | od -An -tx1 | tr -d ' \n')
@@ -87,7 +106,7 @@ cat >"$fake" <<'FAKE'
 #!/bin/sh
 printf '%s\n' "WINEDEBUG=$WINEDEBUG" "WINEDLLOVERRIDES=$WINEDLLOVERRIDES" "WINEDLLPATH=$WINEDLLPATH" \
   "ARGS=$*" >"$FAKE_OUT"
-exit 7
+exit "${FAKE_RC:-7}"
 FAKE
 chmod +x "$fake"
 mkdir -p "$work/pathbin"
@@ -111,6 +130,65 @@ for c in "${cases[@]}"; do
   [ "$got" = "$expected" ] || fail "$name: loader got"$'\n'"$got"$'\n'"expected"$'\n'"$expected"
 done
 
+# The program's command line in the launcher's words, and the program's exit code returned as it
+# is (0 done ... 5 stopped: the originals could not be saved). --quiet shows nothing, so it needs
+# no display. words | DISPLAY | the program's exit code | what the program is given
+cases=(
+  "--optimize|:99|0|/optimize"
+  "--optimize --defrag --prefetch --cache --boot|:99|3|/optimize /defrag /prefetch /cache /boot"
+  "--boot --optimize --quiet|:99|4|/boot /optimize /quiet"
+  "--restore|:99|1|/restore"
+  "--restore-originals --quiet|-|5|/restore-originals /quiet"
+  "--quiet --optimize --cache|-|2|/quiet /optimize /cache"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r words display code expected <<<"$c"
+  rm -f "$work/fake.out"
+  denv=(DISPLAY="$display"); [ "$display" = - ] && denv=(-u DISPLAY)
+  # shellcheck disable=SC2086  # words is a list of arguments
+  env "${denv[@]}" WINELOADER="$fake" FAKE_OUT="$work/fake.out" FAKE_RC="$code" "$launcher" $words >"$work/case.log" 2>&1
+  rc=$?
+  [ $rc -eq "$code" ] || { cat "$work/case.log"; fail "'$words': exit code $rc, not the program's $code"; }
+  got=$(grep '^ARGS=' "$work/fake.out" 2>/dev/null)
+  [ "$got" = "ARGS=$program $expected" ] || fail "'$words': the program got '${got#ARGS=}', not '$program $expected'"
+done
+
+# What the launcher answers itself, like any command-line program: never a window, never Wine.
+# words | exit code | stdout (a line it must hold, USAGE the usage line; "=" for the whole of it) | stderr
+usage_line='usage: quarvine-zelbrik [--optimize [--defrag] [--prefetch] [--cache] [--boot] | --restore | --restore-originals] [--quiet]'
+cases=(
+  "--help|0|USAGE|"
+  "-h|0|USAGE|"
+  "--optimize --help|0|USAGE|"
+  "--version|0|=Quarvine Zelbrik! 1.1a|"
+  "--bogus|2||USAGE"
+  "extra|2||USAGE"
+  "--optimize extra|2||USAGE"
+  "--quiet --restore-originals /optimize|2||USAGE"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r words code out err <<<"$c"
+  out=${out/#USAGE/$usage_line}; err=${err/#USAGE/$usage_line}
+  rm -f "$work/fake.out"
+  # shellcheck disable=SC2086  # words is a list of arguments
+  env DISPLAY=:99 WINELOADER="$fake" FAKE_OUT="$work/fake.out" "$launcher" $words >"$work/ans.out" 2>"$work/ans.err"
+  rc=$?
+  [ $rc -eq "$code" ] || { cat "$work/ans.out" "$work/ans.err"; fail "'$words': exit code $rc, not $code"; }
+  [ ! -e "$work/fake.out" ] || fail "'$words': Wine was started"
+  if [ "${out:0:1}" = = ]; then
+    [ "$(cat "$work/ans.out")" = "${out:1}" ] || fail "'$words' printed '$(cat "$work/ans.out")', not '${out:1}'"
+  elif [ -n "$out" ]; then
+    grep -qxF -- "$out" "$work/ans.out" || { cat "$work/ans.out"; fail "'$words': no line '$out' on stdout"; }
+  else
+    [ ! -s "$work/ans.out" ] || fail "'$words': printed on stdout: $(cat "$work/ans.out")"
+  fi
+  if [ -n "$err" ]; then
+    grep -qxF -- "$err" "$work/ans.err" || { cat "$work/ans.err"; fail "'$words': no line '$err' on stderr"; }
+  else
+    [ ! -s "$work/ans.err" ] || fail "'$words': printed on stderr: $(cat "$work/ans.err")"
+  fi
+done
+
 # Without a display: a plain hint and a non-zero exit, and Wine is never started.
 rm -f "$work/fake.out"
 env -u DISPLAY WINELOADER="$fake" FAKE_OUT="$work/fake.out" "$launcher" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
@@ -120,6 +198,15 @@ if ! grep -q 'DISPLAY is not set' "$work/nodisplay.err" || ! grep -q 'xvfb-run' 
   cat "$work/nodisplay.err"; fail "no display: no hint on stderr"
 fi
 [ ! -e "$work/fake.out" ] || fail "no display: Wine was started anyway"
+# A command that shows its result in a box needs one too; the install command is the one that works
+# for this user (no sudo for root, which a fresh Debian lacks), and says where the window shows.
+env -u DISPLAY WINELOADER="$fake" FAKE_OUT="$work/fake.out" "$launcher" --optimize >/dev/null 2>"$work/nodisplay.err"
+rc=$?
+[ $rc -eq 1 ] && [ ! -e "$work/fake.out" ] || fail "no display, --optimize without --quiet: exit code $rc, or Wine started"
+want='  apt-get install xvfb && xvfb-run -a quarvine-zelbrik'
+[ "$(id -u)" -eq 0 ] || want='  sudo apt-get install xvfb && xvfb-run -a quarvine-zelbrik'
+grep -qxF -- "$want" "$work/nodisplay.err" || { cat "$work/nodisplay.err"; fail "no display: no line '$want'"; }
+grep -q 'screen nobody sees' "$work/nodisplay.err" || fail "no display: the hint does not say xvfb-run's screen is seen by nobody"
 
 # --- the installed launcher runs the program in the user's prefix -------------------------------
 mkdir -p "$work/home" "$work/tmp"
@@ -165,41 +252,38 @@ esac
 [ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; }
 qz_end_prefix "$WINEPREFIX"
 
-# --- --restore-originals: the copy goes back into the view the program changed -----------------
-# Without a display, as from any terminal; the copy's place asked of Wine as the program asks it.
-wine64=$(qz_wine64)
-restore() { env -u DISPLAY PATH="$root/bin:$PATH" quarvine-zelbrik --restore-originals >"$work/restore.out" 2>"$work/restore.err"; }
-restore; rc=$?
-[ $rc -ne 0 ] || fail "restore without a copy: exit code 0"
-grep -q 'no copy of the original settings' "$work/restore.err" \
-  || { cat "$work/restore.out" "$work/restore.err"; fail "restore without a copy: no plain message"; }
-appdata=$("$wine64" cmd.exe /c echo %APPDATA% 2>/dev/null | tr -d '\r')
-copydir=$("$wine64" winepath.exe -u "$appdata\\Quarvine Zelbrik" 2>/dev/null)
-[ -n "$appdata" ] && [ -n "$copydir" ] || fail "no application-data folder in the prefix"
-mkdir -p "$copydir"
-boot='HKLM\SOFTWARE\Microsoft\Dfrg\BootOptimizeFunction'
-ns='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\RemoteComputer\NameSpace\{2227A280-3AEA-1069-A2DE-08002B30309D}'
-# The copy as the program writes it: regedit's UTF-16 script, the originals before a run.
-{ printf '\xff\xfe'; printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
-    '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Dfrg\BootOptimizeFunction]' '"Enable"="QzOriginal"' \
-    '"OptimizeComplete"=-' '' \
-    "[${ns/HKLM/HKEY_LOCAL_MACHINE}]" '@="Printers of the original"' '' | iconv -f UTF-8 -t UTF-16LE; } \
-  >"$copydir/original-settings.reg"
-# What a run leaves: the values set and the subtree gone, in the 64-bit view.
-"$wine64" reg add "$boot" /v Enable /t REG_SZ /d Y /f >/dev/null 2>&1
-"$wine64" reg add "$boot" /v OptimizeComplete /t REG_SZ /d Yes /f >/dev/null 2>&1
-"$wine64" reg delete "$ns" /f >/dev/null 2>&1
-restore; rc=$?
-[ $rc -eq 0 ] || { cat "$work/restore.err"; fail "restore: exit code $rc"; }
-grep -qF "$copydir/original-settings.reg" "$work/restore.out" \
-  || { cat "$work/restore.out" "$work/restore.err"; fail "restore does not say which copy it put back"; }
-query() { "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
-query "$boot" /v Enable | grep -q 'QzOriginal' || fail "restore: Enable not put back in the 64-bit view"
-query "$boot" /v OptimizeComplete | grep -q OptimizeComplete && fail "restore: OptimizeComplete not deleted in the 64-bit view"
-query "$ns" /ve | grep -q 'Printers of the original' || fail "restore: the NameSpace key not put back in the 64-bit view"
-# Nothing of it went to the 32-bit view (where `wine regedit` of wine32 would have put it).
-query "${boot/SOFTWARE/SOFTWARE\\Wow6432Node}" /v Enable | grep -q QzOriginal && fail "restore: the copy went into the 32-bit view"
-echo "restore: $(cat "$work/restore.out")"
+# --- the program's command line through the launcher: a run saves the originals, and
+# --restore-originals (the program itself, no regedit) puts them back, in the view it changed -----
+if [ "$setup" = commands ]; then
+  wine64=$(qz_wine64)
+  qz() { env -u DISPLAY PATH="$root/bin:$PATH" quarvine-zelbrik "$@" >"$work/cmd.out" 2>"$work/cmd.err"; }
+  qz --restore-originals --quiet; rc=$?
+  [ $rc -ne 0 ] || fail "--restore-originals with no copy saved: exit code 0"
+  [ $rc -ne 2 ] || fail "--restore-originals with no copy saved: exit code 2 (a wrong command line)"
+  boot='HKLM\SOFTWARE\Microsoft\Dfrg\BootOptimizeFunction'
+  ns='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\RemoteComputer\NameSpace\{2227A280-3AEA-1069-A2DE-08002B30309D}'
+  query() { "$wine64" reg query "$@" 2>/dev/null | tr -d '\r'; }
+  # The originals: a value of its own, one absent, and the NameSpace key with a value under it.
+  "$wine64" reg add "$boot" /v Enable /t REG_SZ /d QzOriginal /f >/dev/null 2>&1
+  "$wine64" reg delete "$boot" /v OptimizeComplete /f >/dev/null 2>&1
+  "$wine64" reg add "$ns" /ve /t REG_SZ /d 'Printers of the original' /f >/dev/null 2>&1
+  qz --optimize --defrag --boot --quiet; rc=$?
+  [ $rc -eq 0 ] || { cat "$work/cmd.out" "$work/cmd.err"; fail "--optimize --defrag --boot --quiet: exit code $rc"; }
+  query "$boot" /v Enable | grep -q 'REG_SZ *Y$' || fail "--optimize: Enable is not Y"
+  query "$ns" /ve | grep -q 'Printers of the original' && fail "--optimize --boot: the NameSpace key is still there"
+  qz --restore-originals --quiet; rc=$?
+  [ $rc -eq 0 ] || { cat "$work/cmd.out" "$work/cmd.err"; fail "--restore-originals --quiet: exit code $rc"; }
+  query "$boot" /v Enable | grep -q 'QzOriginal' || fail "--restore-originals: Enable not put back in the 64-bit view"
+  query "$boot" /v OptimizeComplete | grep -q OptimizeComplete && fail "--restore-originals: OptimizeComplete not deleted"
+  query "$ns" /ve | grep -q 'Printers of the original' || fail "--restore-originals: the NameSpace key not put back"
+  query "${boot/SOFTWARE/SOFTWARE\\Wow6432Node}" /v Enable | grep -q QzOriginal && fail "--restore-originals: went into the 32-bit view"
+  # A wrong command line changes nothing, and says so by its exit code.
+  "$wine64" reg add "$boot" /v Enable /t REG_SZ /d QzUntouched /f >/dev/null 2>&1
+  qz --defrag --quiet; rc=$?
+  [ $rc -eq 2 ] || fail "--defrag without --optimize: exit code $rc, not 2"
+  query "$boot" /v Enable | grep -q QzUntouched || fail "--defrag without --optimize changed Enable"
+  qz_end_prefix "$WINEPREFIX"
+fi
 
 if [ $failures -eq 0 ]; then
   cleanup; trap - EXIT; rm -rf "$work"; echo "all packaging checks passed"; exit 0

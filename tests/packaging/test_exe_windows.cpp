@@ -151,6 +151,23 @@ TEST(WindowsZip, NamesTheWindowsItIsForAndTheOtherZip)
     for (const char* part : parts) EXPECT_NE(std::string::npos, text.find(part)) << part;
 }
 
+// The rights as the manifest asks for them (highestAvailable): the prompt is an administrator's
+// only, and a standard user is not told to expect one. Windows on ARM runs the 32-bit exe, on 10
+// and 11 alike, as README.md says too (scripts/check-readme.sh compares the words).
+TEST(WindowsZip, TellsTheRightsAndTheArmWindowsAsTheyAre)
+{
+    const bool is32 = sizeof(void*) == 4;
+    const Bytes bytes = ReadWholeFile(PackageDir() + "\\README.txt");
+    std::string text(bytes.begin(), bytes.end());
+    for (std::size_t i; (i = text.find("\r\n")) != std::string::npos;) text.replace(i, 2, " ");
+    for (std::size_t i; (i = text.find("  ")) != std::string::npos;) text.replace(i, 2, " ");
+    for (const char* part : {"highest rights its user has", "a standard user no prompt"})
+        EXPECT_NE(std::string::npos, text.find(part)) << part;
+    EXPECT_EQ(std::string::npos, text.find("Windows asks for administrator rights when it starts"));
+    EXPECT_EQ(std::string::npos, text.find("It needs administrator rights (Windows Vista and later ask"));
+    if (is32) EXPECT_NE(std::string::npos, text.find("Windows 10 and 11 on ARM"));
+}
+
 // The parts of a PE file the tests read: headers (PE32 or PE32+), sections, strings by RVA, and
 // the import and delay-import tables.
 class PeFile {

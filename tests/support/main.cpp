@@ -33,7 +33,14 @@ int main(int argc, char** argv)
     // loaded machine once left no line at all to tell how far it had got.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
+    int rc = RUN_ALL_TESTS();
+    // A filter that matches no case (a misspelt QZ_GTEST_FILTER) must not pass as a run that tested
+    // nothing; GoogleTest itself exits 0 then.
+    if (rc == 0 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "no test case matches the filter '%s': nothing was tested\n",
+                     ::testing::GTEST_FLAG(filter).c_str());
+        rc = 1;
+    }
     WriteVerdict(rc);
     // Leave with the verdict before static destruction: once the application window exists,
     // destroying it on the run-time's exit path turns the process's exit code into 0 under Wine,
