@@ -17,7 +17,7 @@ using runtest::RunState;
 namespace {
 
 // Generous for a loaded machine: a window that does the work itself is deaf for seconds here.
-constexpr DWORD kAnswerBound = 1500;
+constexpr DWORD kAnswerBound = 1000;
 constexpr DWORD kHoldLimit = 20000;  // a held step goes on after this, so that no case hangs
 
 UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
