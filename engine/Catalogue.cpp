@@ -52,6 +52,7 @@ enum Index {
     iRestorePrefetch, kSettingCount
 };
 
+// Each group and the restore set is a run of consecutive entries, in call order.
 constexpr RegistrySetting kCatalogue[kSettingCount] = {
     {"EnableBootDefrag", Root::LocalMachine, kBootOptimize, kEnableBootDefrag},
     {"EnablePrefetch", Root::LocalMachine, kPrefetchParameters, kEnablePrefetch},
@@ -65,28 +66,18 @@ constexpr RegistrySetting kCatalogue[kSettingCount] = {
     {"RestorePrefetch", Root::LocalMachine, kPrefetchParameters, kRestorePrefetch},
 };
 
-constexpr Procedure kDefragGroup[] = {{"EnableBootDefrag", &EnableBootDefrag}};
-constexpr Procedure kPrefetchGroup[] = {{"EnablePrefetch", &EnablePrefetch}};
-constexpr Procedure kBootGroup[] = {{"RemoveRemoteNamespaces", &RemoveRemoteNamespaces}};
-constexpr Procedure kCacheGroup[] = {
-    {"DisableStillImageService", &DisableStillImageService},
-    {"AllowSaveSettings", &AllowSaveSettings},
-    {"DisableNetCrawling", &DisableNetCrawling},
-    {"EnlargeMftZone", &EnlargeMftZone},
-};
-constexpr OptionGroup kOptionGroups[] = {
-    {"cDefrag", "Defrag the boot files.", kDefragGroup},
-    {"cPrefetch", "Clean Prefetch.", kPrefetchGroup},
-    {"cBoot", "Optimize boot files.", kBootGroup},
-    {"cCache", "Optimize cache.", kCacheGroup},
-};
-constexpr Procedure kRestoreSet[] = {
-    {"RestoreBootDefrag", &RestoreBootDefrag},
-    {"RestoreMftZone", &RestoreMftZone},
-    {"RestorePrefetch", &RestorePrefetch},
-};
+constexpr std::span<const RegistrySetting> Entries(Index first, Index end)
+{
+    return std::span<const RegistrySetting>(kCatalogue).subspan(first, end - first);
+}
 
-SettingShortfall lastShortfall = SettingShortfall::None;
+constexpr OptionGroup kOptionGroups[kOptionGroupCount] = {
+    {"cDefrag", "Defrag the boot files.", Entries(iEnableBootDefrag, iEnablePrefetch)},
+    {"cPrefetch", "Clean Prefetch.", Entries(iEnablePrefetch, iRemoveRemoteNamespaces)},
+    {"cBoot", "Optimize boot files.", Entries(iRemoveRemoteNamespaces, iDisableStillImageService)},
+    {"cCache", "Optimize cache.", Entries(iDisableStillImageService, iRestoreBootDefrag)},
+};
+constexpr std::span<const RegistrySetting> kRestoreSet = Entries(iRestoreBootDefrag, kSettingCount);
 
 // What kept the step from being made in full.
 SettingShortfall Perform(TRegistry& reg, const RegistryStep& step)
@@ -117,36 +108,20 @@ HKEY RootKeyOf(RegistryRoot root)
     return root == Root::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-bool ApplySetting(const RegistrySetting& setting)
+SettingShortfall ApplySetting(const RegistrySetting& setting)
 {
-    lastShortfall = SettingShortfall::Refused;  // until the key is open
     TRegistry reg;
     reg.SetRootKey(RootKeyOf(setting.root));
-    if (!reg.OpenKey(setting.path, true)) return false;
-    lastShortfall = SettingShortfall::None;
+    if (!reg.OpenKey(setting.path, true)) return SettingShortfall::Refused;
+    SettingShortfall result = SettingShortfall::None;
     for (const RegistryStep& step : setting.steps) {
         const SettingShortfall shortfall = Perform(reg, step);
         // A refusal says the most: what to do about it (run as an administrator) is known.
-        if (shortfall == SettingShortfall::Refused || lastShortfall == SettingShortfall::None)
-            lastShortfall = shortfall;
+        if (shortfall == SettingShortfall::Refused || result == SettingShortfall::None) result = shortfall;
     }
-    return lastShortfall == SettingShortfall::None;
+    return result;
 }
 
-SettingShortfall LastShortfall() { return lastShortfall; }
-
 std::span<const RegistrySetting> RegistryCatalogue() { return kCatalogue; }
-
-bool EnableBootDefrag() { return ApplySetting(kCatalogue[iEnableBootDefrag]); }
-bool EnablePrefetch() { return ApplySetting(kCatalogue[iEnablePrefetch]); }
-bool RemoveRemoteNamespaces() { return ApplySetting(kCatalogue[iRemoveRemoteNamespaces]); }
-bool DisableStillImageService() { return ApplySetting(kCatalogue[iDisableStillImageService]); }
-bool AllowSaveSettings() { return ApplySetting(kCatalogue[iAllowSaveSettings]); }
-bool DisableNetCrawling() { return ApplySetting(kCatalogue[iDisableNetCrawling]); }
-bool EnlargeMftZone() { return ApplySetting(kCatalogue[iEnlargeMftZone]); }
-bool RestoreBootDefrag() { return ApplySetting(kCatalogue[iRestoreBootDefrag]); }
-bool RestoreMftZone() { return ApplySetting(kCatalogue[iRestoreMftZone]); }
-bool RestorePrefetch() { return ApplySetting(kCatalogue[iRestorePrefetch]); }
-
 std::span<const OptionGroup> OptionGroups() { return kOptionGroups; }
-std::span<const Procedure> RestoreSet() { return kRestoreSet; }
+std::span<const RegistrySetting> RestoreSet() { return kRestoreSet; }

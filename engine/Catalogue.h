@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <cstddef>
 #include <span>
 
 // Every registry entry the program changes, as data: each procedure opens one key (created when
@@ -24,45 +25,27 @@ struct RegistrySetting {
     std::span<const RegistryStep> steps;
 };
 
-// Applies one setting. A key that cannot be opened (no rights on a machine-wide key) is skipped
-// without an error; the result says whether the key was reached and every subtree it deletes is
-// gone. A refused write raises ERegistryException and leaves the later steps undone.
-bool ApplySetting(const RegistrySetting& setting);
-
-// Why the setting applied last fell short: its key, or part of a subtree it deletes, was refused,
-// or a subtree it deletes is still there in part for another reason. None when it was made.
+// Why a setting fell short: its key, or part of a subtree it deletes, was refused, or a subtree it
+// deletes is still there in part for another reason. None when it was made in full.
 enum class SettingShortfall { None, Refused, NotAllChanged };
-SettingShortfall LastShortfall();
+
+// Applies one setting. A key that cannot be opened (no rights on a machine-wide key) is skipped
+// without an error and counts as refused. A refused write raises ERegistryException and leaves the
+// later steps undone. Only the registry is shared: settings may be applied on any thread.
+SettingShortfall ApplySetting(const RegistrySetting& setting);
 
 // The ten settings, tweaks first, then the restore set.
 std::span<const RegistrySetting> RegistryCatalogue();
-
-// The procedures: true when their key was opened (and, for RemoveRemoteNamespaces, both
-// subtrees are gone).
-bool EnableBootDefrag();
-bool EnablePrefetch();
-bool RemoveRemoteNamespaces();
-bool DisableStillImageService();
-bool AllowSaveSettings();
-bool DisableNetCrawling();
-bool EnlargeMftZone();
-bool RestoreBootDefrag();
-bool RestoreMftZone();
-bool RestorePrefetch();
-
-struct Procedure {
-    const char* name;
-    bool (*run)();
-};
 
 // The tweaks bound to one check box of the main window.
 struct OptionGroup {
     const char* checkBox;  // component name: cDefrag, cPrefetch, cBoot, cCache
     const char* caption;
-    std::span<const Procedure> procedures;  // in call order
+    std::span<const RegistrySetting> settings;  // entries of RegistryCatalogue(), in call order
 };
 
 // In the order a run applies them: cDefrag, cPrefetch, cBoot, cCache.
+inline constexpr std::size_t kOptionGroupCount = 4;
 std::span<const OptionGroup> OptionGroups();
-// RestoreBootDefrag, RestoreMftZone, RestorePrefetch, in call order.
-std::span<const Procedure> RestoreSet();
+// RestoreBootDefrag, RestoreMftZone, RestorePrefetch, in call order: entries of RegistryCatalogue().
+std::span<const RegistrySetting> RestoreSet();

@@ -9,7 +9,7 @@ DefaultsRestore RestoreDefaults()
     const OriginalsCopy copy = SaveOriginalSettings();
     if (copy != OriginalsCopy::Saved && copy != OriginalsCopy::AlreadyThere) return DefaultsRestore::OriginalsUnsaved;
     bool all = true;
-    for (const Procedure& p : RestoreSet()) all = p.run() && all;
+    for (const RegistrySetting& s : RestoreSet()) all = ApplySetting(s) == SettingShortfall::None && all;
     return all ? DefaultsRestore::Restored : DefaultsRestore::AccessRefused;
 }
 

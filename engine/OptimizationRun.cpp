@@ -1,9 +1,7 @@
 #include "engine/OptimizationRun.h"
 
-#include <exception>
+#include <memory>
 #include <string>
-#include "engine/Catalogue.h"
-#include "engine/OriginalSettings.h"
 #include "engine/StatusTexts.h"
 #include "platform/classlib/Exception.h"
 
@@ -21,8 +19,15 @@ TCheckBox& BoxOf(const RunControls& c, const char* name)
 
 }  // namespace
 
+// One step's registry work: what it is to do and what the run has found, handed to the worker
+// thread with the job and back with its end; one thread at a time has it.
+struct OptimizationRun::Step {
+    CheckedGroups checked{};
+    RunFindings findings;
+};
+
 // Sees whether an exception leaves the tick it guards, without catching it: the failure still
-// travels on to the event guard and its error box. Its destructor raises nothing.
+// travels on to the event guard and its error box.
 class OptimizationRun::FailedTickWatch {
 public:
     FailedTickWatch(OptimizationRun& run, const RunControls& c)
@@ -31,16 +36,7 @@ public:
     }
     ~FailedTickWatch()
     {
-        if (std::uncaught_exceptions() <= passing_) return;
-        if (++run_.failedTicks_ < kFailedTicksToStop) return;
-        // A second error here, while the tick's own is passing, would end the program: stopping
-        // can raise (the status caption needs its font), so what it cannot show is given up,
-        // and the steps that cannot fail are done regardless, so that the run does stop.
-        try {
-            End(c_, kStatusStoppedWrites);
-        } catch (...) {
-            StopQuietly(c_);
-        }
+        if (std::uncaught_exceptions() > passing_) run_.CountFailedStep(c_);
     }
     FailedTickWatch(const FailedTickWatch&) = delete;
     FailedTickWatch& operator=(const FailedTickWatch&) = delete;
@@ -53,10 +49,9 @@ private:
 
 void OptimizationRun::Start(const RunControls& c)
 {
-    keyRefused_ = false;
-    notAllChanged_ = false;
+    findings_ = {};
     failedTicks_ = 0;
-    originalsSaved_ = false;
+    held_ = false;
     c.status.SetCaption(kStatusWait);
     c.screen.SetCursor(crHourGlass);
     c.optimize.SetEnabled(false);
@@ -68,40 +63,70 @@ void OptimizationRun::Start(const RunControls& c)
 
 void OptimizationRun::Tick(const RunControls& c)
 {
+    if (closing_) return;
     FailedTickWatch watch(*this, c);
+    if (WorkInHand()) {
+        held_ = true;
+        c.status.SetCaption(kStatusWait);
+        return;
+    }
     c.status.SetCaption(kStatusOptimizing);
     // The boxes are read afresh in every tick: a change during a run counts from the next tick.
-    for (const OptionGroup& group : OptionGroups()) {
-        if (!BoxOf(c, group.checkBox).Checked()) continue;
-        if (!OriginalsSaved()) {
-            End(c, kStatusStoppedOriginals);
-            return;
-        }
-        for (const Procedure& p : group.procedures) {
-            if (p.run()) continue;
-            if (LastShortfall() == SettingShortfall::NotAllChanged)
-                notAllChanged_ = true;
-            else
-                keyRefused_ = true;
-        }
+    auto step = std::make_shared<Step>();
+    const std::span<const OptionGroup> groups = OptionGroups();
+    for (std::size_t g = 0; g < groups.size(); ++g) step->checked[g] = BoxOf(c, groups[g].checkBox).Checked();
+    step->findings = findings_;
+    worker_.Start([step] { ApplyRunStep(step->checked, step->findings); },
+                  [this, c, step](std::exception_ptr error) { StepDone(c, *step, error); });
+}
+
+void OptimizationRun::StepDone(const RunControls& c, const Step& step, std::exception_ptr error)
+{
+    // Kept also when a refused write ended the step: what it found before counts for the end.
+    findings_ = step.findings;
+    if (closing_) {
+        const std::function<void()> close = std::move(close_);
+        close_ = nullptr;
+        if (close) close();
+        return;
+    }
+    FailedTickWatch watch(*this, c);
+    if (held_) {
+        held_ = false;
+        c.status.SetCaption(kStatusOptimizing);
+    }
+    if (error) std::rethrow_exception(error);
+    if (findings_.originalsUnsaved) {
+        End(c, kStatusStoppedOriginals);
+        return;
     }
     failedTicks_ = 0;
     c.progress.SetPosition(c.progress.Position() + kStep);
     if (c.progress.Position() < kEnd) return;
-    End(c, keyRefused_      ? kStatusPartlyRefused
-           : notAllChanged_ ? kStatusPartlyNotChanged
-                            : kStatusOptimized);
+    End(c, RunEndStatus(findings_));
 }
 
-// Nothing is changed before the copy of the original settings is there: made before the run's
-// first procedure (unless an earlier run left it), asked for once a run.
-bool OptimizationRun::OriginalsSaved()
+void OptimizationRun::CloseWhenDone(std::function<void()> close)
 {
-    if (!originalsSaved_) {
-        const OriginalsCopy copy = SaveOriginalSettings();
-        originalsSaved_ = copy == OriginalsCopy::Saved || copy == OriginalsCopy::AlreadyThere;
+    if (!WorkInHand()) {
+        close();
+        return;
     }
-    return originalsSaved_;
+    closing_ = true;
+    close_ = std::move(close);
+}
+
+void OptimizationRun::CountFailedStep(const RunControls& c) noexcept
+{
+    if (++failedTicks_ < kFailedTicksToStop) return;
+    // A second error here, while the step's own is passing, would end the program: stopping can
+    // raise (the status caption needs its font), so what it cannot show is given up, and the
+    // steps that cannot fail are done regardless, so that the run does stop.
+    try {
+        End(c, kStatusStoppedWrites);
+    } catch (...) {
+        StopQuietly(c);
+    }
 }
 
 void OptimizationRun::StopQuietly(const RunControls& c) noexcept

@@ -1,6 +1,10 @@
 #pragma once
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/WorkerThread.h"
+#include "engine/RunStep.h"
+#include <exception>
+#include <functional>
 
 // The main window's controls a run works on. The run keeps its progress in them: the bar's
 // position is its counter, the timer's enabled flag says whether it is on.
@@ -19,14 +23,17 @@ struct RunControls {
     Box boxes[4];
 };
 
-// The optimization run: a click starts it, every timer tick applies the checked option groups
-// and adds 25 to the bar, the fourth completed tick ends it.
+// The optimization run: a click starts it, every timer tick hands the registry work of one step
+// (the checked option groups, engine/RunStep.h) to a worker thread, and when that work is done the
+// bar goes up 25; the fourth completed step ends the run. The window's thread only decides what
+// the user sees, in the same order as ever, so that the window keeps answering while the registry
+// work takes its time.
 //
-// Beyond the controls it remembers only these: whether some procedure of this run could not
-// reach its key, or could not delete all of a subtree (so that the end does not claim more than
-// was done, and says which), how many ticks in a row have failed (so that a failure that
-// repeats every tick does not keep the run going forever), and whether the copy of the original settings is known to be there (so that nothing is changed
-// before it is: when it cannot be saved, the run stops before its first procedure).
+// Beyond the controls it remembers only what the run has found (whether the copy of the original
+// settings is there, whether some key was refused or some subtree is still there in part, so that
+// the end does not claim more than was done), how many steps in a row have failed (so that a
+// failure that repeats every tick does not keep the run going forever), and whether the program
+// is waiting for the work in hand to close.
 class OptimizationRun {
 public:
     static constexpr int kFailedTicksToStop = 3;
@@ -34,19 +41,32 @@ public:
     // "Status: Wait...", hourglass, both buttons off, bar at 0 of 100, timer armed. Raises
     // EOutOfResources when no timer is left, with everything before the arming left as it is.
     void Start(const RunControls& c);
-    // One tick. A raising procedure ends the tick where it stands and the error passes on; the
-    // timer stays armed, unless this was the third failed tick in a row, which stops the run.
+    // One tick: "Status: Optimizing...", the boxes read, and the step's registry work handed to the
+    // worker thread; its end (StepDone) moves the bar. A tick that finds the work of the step
+    // before still in hand starts nothing: the bar stays and the status reads "Status: Wait..."
+    // until that work is done. A failure (here or in the work) ends the step where it stands and
+    // passes on to the error box; the timer stays armed, unless this was the third failed step in
+    // a row, which stops the run.
     void Tick(const RunControls& c);
+    // The registry work of a step has been handed over and its end not yet taken.
+    bool WorkInHand() const { return worker_.Busy(); }
+    // The program is to end: no further step starts, and `close` is called once the work in hand
+    // is done (at once when there is none), so that no key is left half-deleted by the exit.
+    void CloseWhenDone(std::function<void()> close);
 
 private:
+    struct Step;
     class FailedTickWatch;
+    void StepDone(const RunControls& c, const Step& step, std::exception_ptr error);
+    void CountFailedStep(const RunControls& c) noexcept;
     static void End(const RunControls& c, const char* status);
     // The end without its status: only steps that raise nothing.
     static void StopQuietly(const RunControls& c) noexcept;
-    bool OriginalsSaved();
 
-    bool keyRefused_ = false;
-    bool notAllChanged_ = false;
+    RunFindings findings_;
     int failedTicks_ = 0;
-    bool originalsSaved_ = false;
+    bool held_ = false;  // a tick found the work in hand and said "Status: Wait..."
+    bool closing_ = false;
+    std::function<void()> close_;
+    TWorkerThread worker_;  // last: its end waits for the work in hand, which the members above outlive
 };

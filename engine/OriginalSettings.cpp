@@ -1,6 +1,5 @@
 #include "engine/OriginalSettings.h"
 
-#include <cstring>
 #include <vector>
 #include "engine/Catalogue.h"
 #include "platform/system/AppDataFolder.h"
@@ -40,29 +39,20 @@ struct KeyToSave {
     std::vector<std::u16string> subtrees;
 };
 
-const RegistrySetting* SettingOf(const Procedure& procedure)
-{
-    for (const RegistrySetting& s : RegistryCatalogue())
-        if (std::strcmp(s.procedure, procedure.name) == 0) return &s;
-    return nullptr;
-}
-
 // Every key of every procedure a run calls, in the order a run first reaches them.
 std::vector<KeyToSave> WhatARunChanges()
 {
     std::vector<KeyToSave> keys;
     for (const OptionGroup& group : OptionGroups()) {
-        for (const Procedure& procedure : group.procedures) {
-            const RegistrySetting* setting = SettingOf(procedure);
-            if (!setting) continue;
-            std::u16string path = Utf8ToUtf16(setting->path);
+        for (const RegistrySetting& setting : group.settings) {
+            std::u16string path = Utf8ToUtf16(setting.path);
             while (!path.empty() && path.back() == u'\\') path.pop_back();
-            const HKEY root = RootKeyOf(setting->root);
+            const HKEY root = RootKeyOf(setting.root);
             KeyToSave* key = nullptr;
             for (KeyToSave& k : keys)
                 if (k.root == root && Lower(k.path) == Lower(path)) key = &k;
             if (!key) key = &keys.emplace_back(KeyToSave{root, path, {}, {}});
-            for (const RegistryStep& step : setting->steps) {
+            for (const RegistryStep& step : setting.steps) {
                 if (step.operation == RegistryOperation::DeleteKey)
                     AddOnce(key->subtrees, Utf8ToUtf16(step.name));
                 else

@@ -24,8 +24,10 @@ TwndQuarvine::TwndQuarvine(TComponent* owner) : TForm(owner)
 
 void TwndQuarvine::minimizarClick(TObject*) { Application.Minimize(); }
 
-// Ends the program at once, without closing the window first: nothing is saved, nothing is asked.
-void TwndQuarvine::fecharClick(TObject*) { Application.Terminate(); }
+// Ends the program without closing the window first: nothing is saved, nothing is asked. Registry
+// work of a run in hand is let finish first (the window answers meanwhile), so that the exit
+// leaves no subtree half-deleted.
+void TwndQuarvine::fecharClick(TObject*) { run_.CloseWhenDone([] { Application.Terminate(); }); }
 
 RunControls TwndQuarvine::RunControlsOf()
 {

@@ -33,6 +33,10 @@ public:
 
     explicit TwndQuarvine(TComponent* owner);
 
+    // The registry work of a run's step is in hand (on the run's worker thread, or its end not yet
+    // taken by the message loop).
+    bool RunWorkInHand() const { return run_.WorkInHand(); }
+
 private:
     // The run lives in the controls above; this holds only what its honest and bounded end need.
     OptimizationRun run_;

@@ -207,7 +207,7 @@ TEST_F(CatalogueTest, RemoveRemoteNamespacesDeletesNestedSubtrees)
         for (const std::string& s : order[k]) pending.push_back(k + "\\" + s);
     }
 
-    EXPECT_TRUE(RemoveRemoteNamespaces());
+    EXPECT_TRUE(Program("RemoveRemoteNamespaces").run());
 
     std::vector<std::string> deleted;
     for (const auto& c : seam.CallsOf(Fn::DeleteKey)) {
@@ -235,7 +235,7 @@ TEST_F(CatalogueTest, RemoveRemoteNamespacesDeletesNestedSubtrees)
     EXPECT_EQ((Value{REG_DWORD, Dword(9)}), regtest::ReadValue(HKEY_LOCAL_MACHINE, kNameSpace, "Kept"));
 
     const std::string once = regtest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace);
-    EXPECT_TRUE(RemoveRemoteNamespaces());
+    EXPECT_TRUE(Program("RemoveRemoteNamespaces").run());
     EXPECT_EQ(once, regtest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace)) << "nothing left to delete";
 }
 
@@ -265,7 +265,7 @@ TEST_F(CatalogueTest, RemoveRemoteNamespacesGoesOnAfterAFailedWalk)
         }
         seam.ClearRules();
         c.refuse(seam);
-        EXPECT_NO_THROW(EXPECT_FALSE(RemoveRemoteNamespaces()));
+        EXPECT_NO_THROW(EXPECT_FALSE(Program("RemoveRemoteNamespaces").run()));
         for (const std::string& k : c.remaining)
             EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + k)) << k;
         EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2));
@@ -277,7 +277,7 @@ TEST_F(CatalogueTest, RemoveRemoteNamespacesGoesOnAfterAFailedWalk)
 TEST_F(CatalogueTest, RemoveRemoteNamespacesCreatesAnEmptyNameSpaceWhenAbsent)
 {
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
-    EXPECT_TRUE(RemoveRemoteNamespaces());
+    EXPECT_TRUE(Program("RemoveRemoteNamespaces").run());
     EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace));
     EXPECT_EQ(0u, ValueCount(HKEY_LOCAL_MACHINE, kNameSpace)) << "no values, no subkeys";
 }
@@ -288,16 +288,16 @@ TEST_F(CatalogueTest, RestorePrefetchWritesEvenWithoutSuperfetch)
         "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters";
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, key);
     regtest::WriteValue(HKEY_LOCAL_MACHINE, key, "EnablePrefetcher", {REG_DWORD, Dword(1)});
-    EXPECT_TRUE(RestorePrefetch());
+    EXPECT_TRUE(Program("RestorePrefetch").run());
     EXPECT_FALSE(regtest::ValueExists(HKEY_LOCAL_MACHINE, key, "EnableSuperfetch"));
     EXPECT_EQ((Value{REG_DWORD, Dword(3)}),
               regtest::ReadValue(HKEY_LOCAL_MACHINE, key, "EnablePrefetcher"));
 }
 
-std::vector<std::string> Names(std::span<const Procedure> procedures)
+std::vector<std::string> Names(std::span<const RegistrySetting> settings)
 {
     std::vector<std::string> out;
-    for (const Procedure& p : procedures) out.push_back(p.name);
+    for (const RegistrySetting& s : settings) out.push_back(s.procedure);
     return out;
 }
 
@@ -323,16 +323,16 @@ TEST_F(CatalogueTest, OptionGroupsAndRestoreSetInCallOrder)
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_STREQ(groups[i].checkBox, actual[i].checkBox);
         EXPECT_STREQ(groups[i].caption, actual[i].caption);
-        EXPECT_EQ(groups[i].procedures, Names(actual[i].procedures));
+        EXPECT_EQ(groups[i].procedures, Names(actual[i].settings));
     }
     EXPECT_THAT(Names(RestoreSet()),
                 ElementsAre("RestoreBootDefrag", "RestoreMftZone", "RestorePrefetch"));
 
-    std::map<std::string, bool (*)()> byName;
-    for (const Expected& p : Procedures()) byName[p.name] = p.run;
+    std::map<std::string, const RegistrySetting*> byName;
+    for (const Expected& p : Procedures()) byName[p.name] = p.setting;
     for (const OptionGroup& g : OptionGroups())
-        for (const Procedure& p : g.procedures) EXPECT_EQ(byName[p.name], p.run) << p.name;
-    for (const Procedure& p : RestoreSet()) EXPECT_EQ(byName[p.name], p.run) << p.name;
+        for (const RegistrySetting& s : g.settings) EXPECT_EQ(byName[s.procedure], &s) << s.procedure;
+    for (const RegistrySetting& s : RestoreSet()) EXPECT_EQ(byName[s.procedure], &s) << s.procedure;
 }
 
 // Applying every group, or the restore set, twice leaves the registry as applying it once.
@@ -348,10 +348,11 @@ TEST_F(CatalogueTest, GroupsAndRestoreSetTwiceEqualOnce)
 
     auto applyGroups = [] {
         for (const OptionGroup& g : OptionGroups())
-            for (const Procedure& p : g.procedures) EXPECT_TRUE(p.run()) << p.name;
+            for (const RegistrySetting& s : g.settings)
+                EXPECT_EQ(SettingShortfall::None, ApplySetting(s)) << s.procedure;
     };
     auto applyRestore = [] {
-        for (const Procedure& p : RestoreSet()) EXPECT_TRUE(p.run()) << p.name;
+        for (const RegistrySetting& s : RestoreSet()) EXPECT_EQ(SettingShortfall::None, ApplySetting(s)) << s.procedure;
     };
     auto keyOf = [](const char* name) {
         for (const Expected& p : Procedures())
@@ -364,9 +365,9 @@ TEST_F(CatalogueTest, GroupsAndRestoreSetTwiceEqualOnce)
         std::vector<std::string> keys;
         if (apply == +applyGroups) {
             for (const OptionGroup& g : OptionGroups())
-                for (const Procedure& p : g.procedures) keys.push_back(keyOf(p.name));
+                for (const RegistrySetting& s : g.settings) keys.push_back(keyOf(s.procedure));
         } else {
-            for (const Procedure& p : RestoreSet()) keys.push_back(keyOf(p.name));
+            for (const RegistrySetting& s : RestoreSet()) keys.push_back(keyOf(s.procedure));
         }
         EXPECT_EQ(keys, seam.ProcedureOpens()) << "one key per procedure, in call order";
         const std::string once = snapshot();

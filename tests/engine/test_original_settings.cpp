@@ -294,12 +294,12 @@ TEST_F(OriginalSettingsTest, ASubtreeIsNamedAsStoredAndComesBackSo)
     EXPECT_NE(std::string::npos, text.find("\\" + lower + "\\MiXeD Inner]"));
     EXPECT_EQ(std::string::npos, text.find(kGuid1));
 
-    RemoveRemoteNamespaces();
+    Program("RemoveRemoteNamespaces").run();
     ASSERT_TRUE(stored().empty());
     ASSERT_EQ(0, copytest::Import(copytest::Path()));
     EXPECT_EQ(std::vector<std::string>{lower}, stored());
     EXPECT_EQ(std::vector<std::string>{"MiXeD Inner"}, regtest::Subkeys(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + lower));
-    RemoveRemoteNamespaces();
+    Program("RemoveRemoteNamespaces").run();
 }
 
 // Two instances at once: the one that saves first goes on to delete the NameSpace subtrees while
@@ -393,10 +393,10 @@ TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
     }
     // Just short enough is saved.
     copytest::Remove();
-    RemoveRemoteNamespaces();
+    Program("RemoveRemoteNamespaces").run();
     LongNames(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), 100);
     EXPECT_EQ(OriginalsCopy::Saved, Save());
-    RemoveRemoteNamespaces();
+    Program("RemoveRemoteNamespaces").run();
 }
 
 // A link in a subtree is saved as the key it is: its SymbolicLinkValue, never its target's
@@ -418,7 +418,7 @@ TEST_F(OriginalSettingsTest, ALinkIsSavedAsItselfAndComesBackAsAPlainKey)
     EXPECT_EQ(std::string::npos, text.find("keep")) << "the link was followed";
     EXPECT_EQ(std::string::npos, text.find("Inside"));
 
-    RemoveRemoteNamespaces();
+    Program("RemoveRemoteNamespaces").run();
     ASSERT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1));
     ASSERT_EQ(0, copytest::Import(copytest::Path()));
     // The same key and value as before, read as themselves...
@@ -428,7 +428,7 @@ TEST_F(OriginalSettingsTest, ALinkIsSavedAsItselfAndComesBackAsAPlainKey)
     EXPECT_TRUE(regtest::ValueExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link", "SymbolicLinkValue"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link\\Inside"));
     EXPECT_EQ(preciousBefore, copytest::Snapshot(HKEY_LOCAL_MACHINE, precious));
-    RemoveRemoteNamespaces();
+    Program("RemoveRemoteNamespaces").run();
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(DeepNameSpace, DeletedCompletelyAndQuickly)
     // Through the seam: every key deleted once, deepest first, and every handle closed.
     {
         RegistrySeam seam;
-        EXPECT_TRUE(RemoveRemoteNamespaces());
+        EXPECT_TRUE(Program("RemoveRemoteNamespaces").run());
         const auto deletes = seam.CallsOf(Fn::DeleteKey);
         EXPECT_EQ(size_t(keys), deletes.size());
         int refused = 0;
@@ -130,7 +130,7 @@ TEST(DeepNameSpace, DeletedCompletelyAndQuickly)
     // As the program runs it, straight on the registry: within a second or two.
     PlantDeepAndWideTree();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(RemoveRemoteNamespaces());
+    EXPECT_TRUE(Program("RemoveRemoteNamespaces").run());
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     EXPECT_LT(elapsed.count(), 2000) << keys << " keys";

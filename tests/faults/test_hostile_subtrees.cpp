@@ -175,7 +175,7 @@ protected:
 TEST_P(HostileSubtrees, DeletedWithoutTouchingAnythingElse)
 {
     Plant(GetParam());
-    EXPECT_TRUE(RemoveRemoteNamespaces()) << "both subtrees are gone";
+    EXPECT_TRUE(expectedsettings::Program("RemoveRemoteNamespaces").run()) << "both subtrees are gone";
     EXPECT_TRUE(SubtreesGone());
     EXPECT_EQ(std::vector<std::string>{}, Differences(*before_, Hives()));
 }

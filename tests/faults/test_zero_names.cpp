@@ -124,7 +124,7 @@ TEST_P(ZeroNames, TheDeletionEndsAndTakesTheWholeSubtree)
     Plant(GetParam());
     const std::string around = Around();
     CappedSeam seam;
-    EXPECT_TRUE(RemoveRemoteNamespaces());
+    EXPECT_TRUE(expectedsettings::Program("RemoveRemoteNamespaces").run());
     EXPECT_FALSE(seam.RanAway()) << seam.Calls().size() << " calls";
     EXPECT_TRUE(SubtreesGone());
     EXPECT_EQ(around, Around());

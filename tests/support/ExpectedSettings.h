@@ -30,11 +30,14 @@ struct Effect {
 // What each procedure must do (from support/Settings.h), beside the procedure it is checked against.
 struct Expected {
     const char* name;
-    bool (*run)();
+    const RegistrySetting* setting;  // the program's entry of that name
     HKEY root;
     const char* rootName;
     std::string path;  // as the procedure passes it
     std::vector<Effect> effects;  // in step order
+
+    // Applies the program's setting: true when it was made in full.
+    bool run() const { return ApplySetting(*setting) == SettingShortfall::None; }
 };
 
 inline const Value kDeleted{};
@@ -53,30 +56,27 @@ inline Value After(const std::string& procedure, std::size_t step)
 inline const std::vector<Expected>& Procedures()
 {
     static const std::vector<Expected> all = [] {
-        const struct {
-            const char* name;
-            bool (*run)();
-        } programs[] = {
-            {"EnableBootDefrag", &EnableBootDefrag},   {"EnablePrefetch", &EnablePrefetch},
-            {"RemoveRemoteNamespaces", &RemoveRemoteNamespaces},
-            {"DisableStillImageService", &DisableStillImageService},
-            {"AllowSaveSettings", &AllowSaveSettings}, {"DisableNetCrawling", &DisableNetCrawling},
-            {"EnlargeMftZone", &EnlargeMftZone},       {"RestoreBootDefrag", &RestoreBootDefrag},
-            {"RestoreMftZone", &RestoreMftZone},       {"RestorePrefetch", &RestorePrefetch},
-        };
         std::vector<Expected> out;
         for (const settings::Procedure& p : settings::All()) {
-            bool (*run)() = nullptr;
-            for (const auto& f : programs)
-                if (std::string(f.name) == p.name) run = f.run;
-            if (!run) throw std::logic_error(std::string("no program procedure for ") + p.name);
-            Expected e{p.name, run, p.root, p.rootName, p.path, {}};
+            const RegistrySetting* setting = nullptr;
+            for (const RegistrySetting& s : RegistryCatalogue())
+                if (std::string(s.procedure) == p.name) setting = &s;
+            if (!setting) throw std::logic_error(std::string("no program procedure for ") + p.name);
+            Expected e{p.name, setting, p.root, p.rootName, p.path, {}};
             for (const settings::Setting& v : p.values) e.effects.push_back({v.name, After(v), v.bytes});
             out.push_back(std::move(e));
         }
         return out;
     }();
     return all;
+}
+
+// The procedure of that name.
+inline const Expected& Program(const std::string& name)
+{
+    for (const Expected& p : Procedures())
+        if (name == p.name) return p;
+    throw std::logic_error("no procedure " + name);
 }
 
 inline std::string KeyPath(const Expected& p)

@@ -24,4 +24,19 @@ protected:
         ui::Pump(50);
     }
     static HWND Main() { return wndQuarvine->Handle(); }
+    // Runs the message loop until the registry work a tick handed to the run's worker thread is
+    // done and its end (the bar, the status, an error box) has been shown.
+    static void FinishRunWork()
+    {
+        EXPECT_TRUE(ui::PumpUntil([] { return !wndQuarvine->RunWorkInHand(); }, 60000))
+            << "the registry work of a step did not end";
+    }
+    // One tick, delivered as the armed window timer delivers it (through the event guard), and
+    // its work let finish.
+    static void TickThrough()
+    {
+        TTimer& t = *wndQuarvine->Timer1;
+        Application.Guard([&t] { t.OnTimer()(&t); });
+        FinishRunWork();
+    }
 };

@@ -61,7 +61,7 @@ protected:
         ui::ClickAt(Main(), layout::Main().Centre("btnOtimizar"));
         TTimer& t = *wndQuarvine->Timer1;
         ASSERT_TRUE(t.Enabled()) << "the click started a run";
-        for (int i = 0; i < 4 && t.Enabled(); ++i) Application.Guard([&t] { t.OnTimer()(&t); });
+        for (int i = 0; i < 4 && t.Enabled(); ++i) TickThrough();
         EXPECT_FALSE(t.Enabled()) << "four ticks end the run";
     }
 

@@ -52,7 +52,7 @@ public:
         Hook(wndQuarvine->btnOtimizar, optimizeProc_);
         Hook(wndQuarvine->btnBackup, backupProc_);
         seam.Refuse([](const RegistrySeam::Call& c) {
-            if (active_ && c.fn == RegistrySeam::Fn::CreateKeyEx) active_->Note(ProcedureOf(c.target));
+            if (active_ && c.fn == RegistrySeam::Fn::CreateKeyEx) NoteOnWindowThread(ProcedureOf(c.target));
             return LONG(ERROR_SUCCESS);
         });
     }
@@ -98,14 +98,27 @@ private:
         if (wndQuarvine && b && b->Handle())
             SetWindowLongPtrW(b->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
     }
+    // The procedures run on the run's worker thread: what the window shows is read, and the
+    // event logged, on the window's thread, while the procedure waits.
+    static void NoteOnWindowThread(const std::string& what)
+    {
+        HWND button = wndQuarvine->btnOtimizar->Handle();
+        if (GetWindowThreadProcessId(button, nullptr) == GetCurrentThreadId()) active_->Note(what);
+        else SendMessageW(button, kNoteMessage, 0, reinterpret_cast<LPARAM>(&what));
+    }
     static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     {
+        if (msg == kNoteMessage && active_) {
+            active_->Note(*reinterpret_cast<const std::string*>(lp));
+            return 0;
+        }
         const bool optimize = hwnd == wndQuarvine->btnOtimizar->Handle();
         if (msg == WM_ENABLE && active_)
             active_->Note(std::string(wp ? "enable " : "disable ") + (optimize ? "btnOtimizar" : "btnBackup"));
         return CallWindowProcW(optimize ? active_->optimizeProc_ : active_->backupProc_, hwnd, msg, wp, lp);
     }
 
+    static constexpr UINT kNoteMessage = WM_APP + 0x51;
     static inline RunProbe* active_ = nullptr;
     WNDPROC optimizeProc_ = nullptr;
     WNDPROC backupProc_ = nullptr;

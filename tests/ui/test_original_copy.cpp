@@ -29,12 +29,11 @@ protected:
         TTimer::SystemSetTimer = &::SetTimer;
     }
     static TwndQuarvine& W() { return *wndQuarvine; }
-    // One tick, delivered as the armed window timer delivers it.
+    // One tick, delivered as the armed window timer delivers it, its registry work let finish.
     static void Tick()
     {
-        TTimer& t = *W().Timer1;
-        ASSERT_TRUE(t.Enabled()) << "a tick needs an armed timer";
-        Application.Guard([&t] { t.OnTimer()(&t); });
+        ASSERT_TRUE(W().Timer1->Enabled()) << "a tick needs an armed timer";
+        TickThrough();
     }
     // A whole run from a real click on "Optimize...".
     void Run()

@@ -98,12 +98,11 @@ protected:
     }
 
     static TwndQuarvine& W() { return *wndQuarvine; }
-    // One tick, delivered as the armed window timer delivers it.
+    // One tick, delivered as the armed window timer delivers it, its registry work let finish.
     static void Tick()
     {
-        TTimer& t = *W().Timer1;
-        ASSERT_TRUE(t.Enabled()) << "a tick needs an armed timer";
-        Application.Guard([&t] { t.OnTimer()(&t); });
+        ASSERT_TRUE(W().Timer1->Enabled()) << "a tick needs an armed timer";
+        TickThrough();
     }
     static void SetBox(TCheckBox& box, bool checked)
     {
@@ -189,7 +188,7 @@ TEST_F(RunTest, AllBoxesFourTicksOfSevenCallsInOrderAndTheRegistryAsOneApplicati
     const std::string afterRun = TweakSnapshot();
     ResetRegistry();
     for (const OptionGroup& g : OptionGroups())
-        for (const Procedure& p : g.procedures) p.run();
+        for (const RegistrySetting& s : g.settings) ApplySetting(s);
     EXPECT_EQ(TweakSnapshot(), afterRun);
 }
 
