@@ -14,3 +14,11 @@ inline constexpr const char* kStatusStoppedOriginals = "Status: Stopped: the ori
 inline constexpr const char* kRestoredText = "Restored!";
 inline constexpr const char* kNotFullyRestoredText = "Not fully restored: access to some settings was refused.";
 inline constexpr const char* kNotRestoredOriginalsText = "Not restored: the original settings could not be saved.";
+
+// What the command line's /restore-originals says of putting the saved copy back.
+inline constexpr const char* kOriginalsRestoredText = "Restored: the original settings are back.";
+inline constexpr const char* kOriginalsNoCopyText = "Not restored: there is no copy of the original settings.";
+inline constexpr const char* kOriginalsNotACopyText =
+    "Not restored: the file at the copy's name is not a whole copy of the original settings.";
+inline constexpr const char* kOriginalsPartlyRefusedText = kNotFullyRestoredText;
+inline constexpr const char* kOriginalsFailedText = "Not fully restored: some settings could not be put back.";

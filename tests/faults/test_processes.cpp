@@ -49,7 +49,7 @@ struct RunControls {
 
 // A started program with its window, ready to be driven.
 struct Instance {
-    explicit Instance(const std::string& tag) : program(SW_SHOWNORMAL, "", tag) {}
+    explicit Instance(const std::string& tag) : program(SW_SHOWNORMAL, "", "", tag) {}
     ::testing::AssertionResult Ready(int timeoutMs = 30000)
     {
         if (!program.Started())

@@ -125,6 +125,22 @@ TEST(WindowsZip, TextSaysWhatTheProgramChangesAndHowToUndoIt)
     EXPECT_EQ(std::string::npos, text.find('@')) << "a placeholder left in the text";
 }
 
+// The text tells administrators the command line: every switch, every exit code, and the lines
+// for a start-up script, Ansible and PsExec with whose profile and copy each one uses.
+TEST(WindowsZip, TextTellsAdministratorsTheCommandLine)
+{
+    const Bytes bytes = ReadWholeFile(PackageDir() + "\\README.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    ASSERT_FALSE(text.empty());
+    for (const char* part : {"/optimize", "/defrag", "/prefetch", "/cache", "/boot", "/restore", "/restore-originals",
+                             "/quiet", "/?", "  0  done", "  1  an error", "  2  a wrong command line",
+                             "  3  partly done", "  4  partly done", "  5  stopped",
+                             "ProjetoZelbrik.exe\" /optimize /quiet", "ansible.windows.win_command:", "zelbrik.rc",
+                             "psexec \\\\pc01 -s -c ProjetoZelbrik.exe /optimize /quiet", "as SYSTEM",
+                             "config\\systemprofile", "HKEY_USERS\\S-1-5-18"})
+        EXPECT_NE(std::string::npos, text.find(part)) << part;
+}
+
 // Each zip says first which Windows it is for, and names the other zip for the rest.
 TEST(WindowsZip, NamesTheWindowsItIsForAndTheOtherZip)
 {

@@ -21,12 +21,12 @@ std::string ToWinePath(const std::string& unixPath)
 }
 
 bool StartProcess(const char* application, std::string commandLine, DWORD flags, STARTUPINFOA& si,
-                  PROCESS_INFORMATION& pi)
+                  PROCESS_INFORMATION& pi, bool inheritHandles)
 {
     constexpr int kTries = 4;
     for (int attempt = 1;; ++attempt) {
         std::string line = commandLine;  // CreateProcessA may write to it
-        if (CreateProcessA(application, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi))
+        if (CreateProcessA(application, line.data(), nullptr, nullptr, inheritHandles, flags, nullptr, nullptr, &si, &pi))
             return true;
         const DWORD error = GetLastError();
         if (error != ERROR_INTERNAL_ERROR || attempt == kTries) {

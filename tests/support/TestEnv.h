@@ -13,7 +13,8 @@ std::string ToWinePath(const std::string& unixPath);
 // starts on a busy machine, a new process under Wine ends in Wine's own start-up, before any code
 // of the program runs, and CreateProcess fails with ERROR_INTERNAL_ERROR. Such a start says
 // nothing of the program: it is made again (a few times, each one told on stderr). Any other
-// failure is returned at once; GetLastError() then tells it.
+// failure is returned at once; GetLastError() then tells it. `inheritHandles` hands the
+// process this one's inheritable handles (the pipe named in si's standard handles, say).
 bool StartProcess(const char* application, std::string commandLine, DWORD flags, STARTUPINFOA& si,
-                  PROCESS_INFORMATION& pi);
+                  PROCESS_INFORMATION& pi, bool inheritHandles = false);
 }

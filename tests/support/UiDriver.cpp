@@ -485,13 +485,15 @@ std::vector<HWND> VisibleWindowsOfProcess(DWORD pid)
     });
 }
 
-Program::Program(int showCommand, const std::string& exeUnixPath, const std::string& arguments)
+Program::Program(int showCommand, const std::string& exeUnixPath, const std::string& arguments,
+                 const std::string& tag)
 {
     std::string exe = testenv::ToWinePath(exeUnixPath.empty() ? testenv::BuildDir() + "/" QZ_PROGRAM_FILE
                                                               : exeUnixPath);
-    std::string cmd = "\"" + exe + "\"";
+    const std::string name = exe + (tag.empty() ? "" : " " + tag);
+    std::string cmd = "\"" + name + "\"";
     if (!arguments.empty()) cmd += " " + arguments;
-    commandLine_ = exe + (arguments.empty() ? "" : " " + arguments);
+    commandLine_ = name + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESHOWWINDOW;

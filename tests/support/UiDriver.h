@@ -129,9 +129,10 @@ class Program {
 public:
     // Starts it with the given show command (SW_SHOWNORMAL for a plain start). `exeUnixPath`
     // names another build of it (a damaged copy, say); `arguments` follow the program's name on
-    // its command line, which the program ignores but which tells instances apart.
+    // its command line, for the program to act on. `tag` tells instances apart: it is put into
+    // the program's name itself, the command line's first word, which the program never reads.
     explicit Program(int showCommand = SW_SHOWNORMAL, const std::string& exeUnixPath = "",
-                     const std::string& arguments = "");
+                     const std::string& arguments = "", const std::string& tag = "");
     ~Program();  // ends it if still running
     bool Started() const { return process_ != nullptr; }
     // CreateProcess's error when it did not start.
@@ -139,7 +140,7 @@ public:
     DWORD Pid() const { return pid_; }
 #ifdef __WINE__
     // The process's id on the Unix side, found by its command line (so start instances with
-    // distinct arguments); -1 when not found.
+    // distinct tags); -1 when not found.
     int UnixPid() const;
 #endif
     // Ends it the hardest way and waits until it is gone: SIGKILL of its Unix process in the
