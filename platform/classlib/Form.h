@@ -122,6 +122,9 @@ private:
     // Back to a plain window after a showing that went through the layered style (Show).
     void EndLayered();
     static constexpr UINT_PTR kPlainAgainTimer = 0x515A;
+    // Posted by Release: the form deletes itself once the current message is handled.
+    static constexpr int kFirstControlId = 100;
+    static constexpr UINT kReleaseMessage = WM_APP + 0x100;
     void FocusFirst();
     TWinControl* WinControlOf(HWND child) const;
     void DoClose();

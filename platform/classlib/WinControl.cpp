@@ -62,7 +62,8 @@ void TWinControl::Loaded()
     DWORD style = WS_CHILD | WindowStyle() | (visible_ ? WS_VISIBLE : 0) | (enabled_ ? 0 : WS_DISABLED) |
                   (tabStop_ ? WS_TABSTOP : 0);
     hwnd_.reset(CreateWindowExW(0, WindowClass(), Widen(caption_).c_str(), style, left_, top_, width_,
-                                height_, parent_->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr));
+                                height_, parent_->Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId_)),
+                                GetModuleHandleW(nullptr), nullptr));
     if (!hwnd_) throw EOutOfResources("Error creating window for '" + Name() + "'");
     // The classic look, with no visual styles: a name that matches no theme section. (Empty
     // names are refused by Wine, which then keeps its default theme on the control.)

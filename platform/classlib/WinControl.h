@@ -12,6 +12,10 @@ public:
     bool IsWindowed() const override { return true; }
     bool TabStop() const { return tabStop_; }
     bool CanFocus() const;
+    // The child window's ID, which tools and screen readers find it by; the form gives it before
+    // the window is created.
+    int ControlId() const { return controlId_; }
+    void SetControlId(int id) { controlId_ = id; }
     void SetFocus();
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool v) override;
@@ -30,4 +34,5 @@ protected:
     virtual void HandleCreated() {}
     UniqueWindow hwnd_;
     bool tabStop_ = true;
+    int controlId_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "support/MainWindowTest.h"
 #include "ui/sobre.h"
 #include <commctrl.h>
+#include <set>
 
 // The main window as the program builds it from its layout, looked at and worked as a user would.
 
@@ -87,6 +88,23 @@ TEST_F(MainWindow, WindowAndNonVisualSettings)
     EXPECT_EQ(100, wndQuarvine->ProgressBar1->Max());
     EXPECT_EQ(0, wndQuarvine->ProgressBar1->Position());
     EXPECT_EQ(100, SendMessageW(wndQuarvine->ProgressBar1->Handle(), PBM_GETRANGE, FALSE, 0));
+}
+
+// Tools and screen readers find a control by its ID: every child window has one of its own.
+TEST_F(MainWindow, EveryChildWindowHasAControlIdOfItsOwn)
+{
+    std::set<int> ids;
+    int windows = 0;
+    for (HWND child = GetWindow(Main(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ++windows;
+        const int id = GetDlgCtrlID(child);
+        EXPECT_NE(0, id);
+        EXPECT_NE(IDOK, id);
+        EXPECT_NE(IDCANCEL, id);
+        EXPECT_TRUE(ids.insert(id).second) << "ID " << id << " given twice";
+        EXPECT_EQ(child, GetDlgItem(Main(), id));
+    }
+    EXPECT_EQ(7, windows);  // four boxes, two buttons, the progress bar
 }
 
 TEST_F(MainWindow, FocusStartsOnTheFirstBoxAndTabFollowsTheTabOrder)
