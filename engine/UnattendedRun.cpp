@@ -1,53 +1,22 @@
 #include "engine/UnattendedRun.h"
 
 #include <algorithm>
-#include "engine/Catalogue.h"
-#include "engine/OriginalSettings.h"
+#include "engine/RunStep.h"
 #include "engine/StatusTexts.h"
-
-namespace {
-
-struct StepShortfalls {
-    bool refused = false;
-    bool notAllChanged = false;
-};
-
-bool Chosen(const std::vector<std::string>& checkBoxes, const OptionGroup& g)
-{
-    return std::find(checkBoxes.begin(), checkBoxes.end(), g.checkBox) != checkBoxes.end();
-}
-
-// The registry work of one step of a run, as the window's tick does it: every procedure of the
-// chosen groups in the run's order, and what fell short. Kept to itself so that the tick and
-// this run can share one such function.
-StepShortfalls ApplyOneStep(const std::vector<std::string>& checkBoxes)
-{
-    StepShortfalls s;
-    for (const OptionGroup& group : OptionGroups()) {
-        if (!Chosen(checkBoxes, group)) continue;
-        for (const Procedure& p : group.procedures) {
-            if (p.run()) continue;
-            if (LastShortfall() == SettingShortfall::NotAllChanged)
-                s.notAllChanged = true;
-            else
-                s.refused = true;
-        }
-    }
-    return s;
-}
-
-}  // namespace
 
 UnattendedRun RunUnattended(const std::vector<std::string>& checkBoxes)
 {
-    const auto& groups = OptionGroups();
-    // As the window's run: nothing chosen, nothing changed, and no copy needed.
-    if (std::none_of(groups.begin(), groups.end(), [&](const OptionGroup& g) { return Chosen(checkBoxes, g); }))
-        return UnattendedRun::Optimized;
-    const OriginalsCopy copy = SaveOriginalSettings();
-    if (copy != OriginalsCopy::Saved && copy != OriginalsCopy::AlreadyThere) return UnattendedRun::OriginalsUnsaved;
-    const StepShortfalls s = ApplyOneStep(checkBoxes);
-    return s.refused ? UnattendedRun::PartlyRefused : s.notAllChanged ? UnattendedRun::PartlyNotChanged : UnattendedRun::Optimized;
+    const auto groups = OptionGroups();
+    CheckedGroups checked{};
+    for (std::size_t i = 0; i < groups.size() && i < checked.size(); ++i)
+        checked[i] = std::find(checkBoxes.begin(), checkBoxes.end(), groups[i].checkBox) != checkBoxes.end();
+    // One step of the window's run, written once: the copy first, then the groups in the run's order.
+    RunFindings findings;
+    ApplyRunStep(checked, findings);
+    if (findings.originalsUnsaved) return UnattendedRun::OriginalsUnsaved;
+    if (findings.keyRefused) return UnattendedRun::PartlyRefused;
+    if (findings.notAllChanged) return UnattendedRun::PartlyNotChanged;
+    return UnattendedRun::Optimized;
 }
 
 const char* UnattendedRunText(UnattendedRun result)
