@@ -115,13 +115,17 @@ void PlantOldState()
     for (const std::string& g : {kGuid1, kGuid2}) regtest::CreateKey(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + g + "\\A\\B");
 }
 
-// Everything any command can change, and the 32-bit view beside it.
+// Everything any command can change.
 std::string StateOfAll()
 {
     std::string all;
     for (const Expected& p : Procedures()) all += regtest::Snapshot(p.root, KeyPath(p));
-    return all + regtest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace) + copytest::Snapshot(HKEY_LOCAL_MACHINE, kWow6432Node);
+    return all + regtest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace);
 }
+
+// The 32-bit view, which the program must never write. Compared as a whole, not printed: it holds
+// thousands of keys, and the difference of two such texts is more than a failure message can hold.
+std::string Wow64View() { return copytest::Snapshot(HKEY_LOCAL_MACHINE, kWow6432Node); }
 
 class CommandLineProgram : public ::testing::Test {
 protected:
@@ -150,7 +154,7 @@ TEST_F(CommandLineProgram, OptimizeWritesTheNamedOptionsAndNothingElse)
         copytest::Remove();
         PlantOldState();
         const std::string before = copytest::StateOfEverything();
-        const std::string wow64 = copytest::Snapshot(HKEY_LOCAL_MACHINE, kWow6432Node);
+        const std::string wow64 = Wow64View();
         const Ran r = RunProgram(c.arguments);
         EXPECT_EQ(kExitDone, r.exitCode) << Describe(r);
         EXPECT_EQ(std::string(kStatusOptimized) + "\r\n", r.output);
@@ -165,7 +169,7 @@ TEST_F(CommandLineProgram, OptimizeWritesTheNamedOptionsAndNothingElse)
         const bool boot = std::find(c.groups.begin(), c.groups.end(), "cBoot") != c.groups.end();
         EXPECT_NE(boot, regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1));
         EXPECT_NE(boot, regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2));
-        EXPECT_EQ(wow64, copytest::Snapshot(HKEY_LOCAL_MACHINE, kWow6432Node));
+        EXPECT_TRUE(wow64 == Wow64View()) << "the 32-bit view changed";
         // The copy was made before anything changed: importing it gives the state before back.
         ASSERT_TRUE(copytest::Exists(copytest::Path()));
         ASSERT_EQ(0, copytest::Import(copytest::Path()));
@@ -251,6 +255,7 @@ TEST_F(CommandLineProgram, AWrongCommandLineChangesNothing)
     };
     PlantOldState();
     const std::string before = StateOfAll();
+    const std::string wow64 = Wow64View();
     for (const char* w : wrong) {
         for (const char* quiet : {"", " /quiet"}) {
             const std::string arguments = std::string(w) + quiet;
@@ -267,6 +272,7 @@ TEST_F(CommandLineProgram, AWrongCommandLineChangesNothing)
             EXPECT_FALSE(copytest::Exists(copytest::Folder()));
         }
     }
+    EXPECT_TRUE(wow64 == Wow64View()) << "the 32-bit view changed";
     // With no output and /quiet: not even the usage's box.
     const Ran r = RunProgram("/bogus /quiet", Output::None);
     EXPECT_EQ(kExitWrongCommandLine, r.exitCode);
@@ -331,7 +337,7 @@ TEST_F(CommandLineProgram, RestoreOriginalsBringsBackTheStateBeforeTheFirstRun)
     SKIP_WITHOUT_ORIGINALS_RESTORE();
     copytest::PlantOddOriginals();
     const std::string before = copytest::StateOfEverything();
-    const std::string wow64 = copytest::Snapshot(HKEY_LOCAL_MACHINE, kWow6432Node);
+    const std::string wow64 = Wow64View();
     ASSERT_EQ(kExitDone, RunProgram("/optimize /quiet").exitCode);
     ASSERT_NE(before, copytest::StateOfEverything());
     const std::string copy = copytest::Bytes(copytest::Path());
@@ -342,9 +348,9 @@ TEST_F(CommandLineProgram, RestoreOriginalsBringsBackTheStateBeforeTheFirstRun)
         EXPECT_EQ(std::string(kOriginalsRestoredText) + "\r\n", r.output);
         EXPECT_TRUE(r.boxes.empty());
         EXPECT_FALSE(r.window);
-        EXPECT_EQ(before, copytest::StateOfEverything());
-        EXPECT_EQ(wow64, copytest::Snapshot(HKEY_LOCAL_MACHINE, kWow6432Node));
-        EXPECT_EQ(copy, copytest::Bytes(copytest::Path()));
+        EXPECT_TRUE(before == copytest::StateOfEverything()) << "not the state before the first run";
+        EXPECT_TRUE(wow64 == Wow64View()) << "the 32-bit view changed";
+        EXPECT_TRUE(copy == copytest::Bytes(copytest::Path())) << "the copy changed";
     }
     // Without /quiet, the box says it.
     const Ran shown = RunProgram("/restore-originals", Output::None);
@@ -373,7 +379,19 @@ TEST_F(CommandLineProgram, RestoreOriginalsRefusesAnythingButAWholeCopy)
         EXPECT_NE(std::string::npos, at) << line;
         return utf16(at == std::string::npos ? text : text.substr(0, at) + text.substr(at + line.size()));
     };
+    // Keys of no setting: one a hostile copy would make, one it would delete.
     const std::string victim = "SOFTWARE\\Quarvine Zelbrik Victim";
+    const std::string bystander = "SOFTWARE\\Quarvine Zelbrik Bystander";
+    struct Cleanup {
+        std::string a, b;
+        ~Cleanup()
+        {
+            regtest::DeleteTree(HKEY_LOCAL_MACHINE, a);
+            regtest::DeleteTree(HKEY_LOCAL_MACHINE, b);
+        }
+    } cleanup{victim, bystander};
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, victim);
+    regtest::CreateKey(HKEY_LOCAL_MACHINE, bystander + "\\Inner");
     struct Case {
         const char* what;
         std::string bytes;
@@ -387,10 +405,12 @@ TEST_F(CommandLineProgram, RestoreOriginalsRefusesAnythingButAWholeCopy)
         {"the copy less one value it saves", without("\"Enable\"=-\r\n")},
         {"the copy and a key the program never changes",
          utf16(text + "[HKEY_LOCAL_MACHINE\\" + victim + "]\r\n\"x\"=dword:00000001\r\n\r\n")},
-        {"the copy and a deletion of a key the program never changes", utf16(text + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n\r\n")},
+        {"the copy and a deletion of a key the program never changes",
+         utf16(text + "[-HKEY_LOCAL_MACHINE\\" + bystander + "]\r\n\r\n")},
     };
-    const std::string after = StateOfAll();
-    const bool classes = regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes");
+    // Read with the wide calls, names as stored: a wrong restore brings the odd originals back,
+    // whose names the ANSI calls cannot follow.
+    const std::string after = copytest::StateOfEverything();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         copytest::WriteBytes(copytest::Path(), c.bytes);
@@ -398,16 +418,21 @@ TEST_F(CommandLineProgram, RestoreOriginalsRefusesAnythingButAWholeCopy)
         EXPECT_EQ(kExitError, r.exitCode) << Describe(r);
         EXPECT_EQ(std::string(kOriginalsNotACopyText) + "\r\n", r.output);
         EXPECT_TRUE(r.boxes.empty()) << Describe(r);
-        EXPECT_EQ(after, StateOfAll());
+        // Compared whole: the odd originals' text is too long for gtest's difference of two texts.
+        EXPECT_TRUE(after == copytest::StateOfEverything()) << "the registry changed";
         EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, victim));
-        EXPECT_EQ(classes, regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"));
-        EXPECT_EQ(c.bytes, copytest::Bytes(copytest::Path()));
+        EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, bystander + "\\Inner"));
+        EXPECT_TRUE(c.bytes == copytest::Bytes(copytest::Path())) << "the file changed";
+        // What a wrong restore changed goes, so that the next case starts from the same state.
+        regtest::DeleteTree(HKEY_LOCAL_MACHINE, victim);
+        regtest::CreateKey(HKEY_LOCAL_MACHINE, bystander + "\\Inner");
+        copytest::ApplyEveryTweak();
     }
     copytest::Remove();
     const Ran none = RunProgram("/restore-originals /quiet");
     EXPECT_EQ(kExitError, none.exitCode) << Describe(none);
     EXPECT_EQ(std::string(kOriginalsNoCopyText) + "\r\n", none.output);
-    EXPECT_EQ(after, StateOfAll());
+    EXPECT_TRUE(after == copytest::StateOfEverything()) << "the registry changed";
     EXPECT_FALSE(copytest::Exists(copytest::Folder()));
 }
 
