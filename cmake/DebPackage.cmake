@@ -8,7 +8,6 @@ set(QZ_DEB_MAINTAINER "Quarvine Zelbrik! maintainers <maintainers@quarvine.com.b
 # Debian's changelog, compressed as dpkg wants it (no name or time in the gzip header, so the
 # package is the same from the same sources).
 set(QZ_DEB_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
-find_program(QZ_GZIP gzip REQUIRED)
 add_custom_command(
   OUTPUT ${QZ_DEB_CHANGELOG}
   COMMAND ${QZ_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/debian/changelog > ${QZ_DEB_CHANGELOG}

@@ -4,6 +4,7 @@
 #   share/applications/quarvine-zelbrik.desktop
 #   share/icons/hicolor/NxN/apps/quarvine-zelbrik.png   one for each assets/icons/N.png
 #   share/metainfo/br.com.quarvine.zelbrik.metainfo.xml what software centres list
+#   share/man/man1/quarvine-zelbrik.1.gz      the manual page
 # Every path is relative to the prefix, and the launcher finds the module relative to itself,
 # so the tree works wherever it is installed or moved (DESTDIR staging included).
 # `cmake --build <build> --target uninstall` removes what the last install put in place.
@@ -38,6 +39,17 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${QZ_PACKAGE_NAME}.desktop
         DESTINATION ${QZ_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${QZ_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${QZ_INSTALL_DATADIR}/metainfo)
+
+# The manual page, compressed as man and Debian want it (no name or time in the gzip header).
+find_program(QZ_GZIP gzip REQUIRED)
+set(QZ_MANPAGE ${CMAKE_BINARY_DIR}/packaging/${QZ_PACKAGE_NAME}.1.gz)
+add_custom_command(
+  OUTPUT ${QZ_MANPAGE}
+  COMMAND ${QZ_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/${QZ_PACKAGE_NAME}.1 > ${QZ_MANPAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${QZ_PACKAGE_NAME}.1
+  VERBATIM)
+add_custom_target(qz_manpage ALL DEPENDS ${QZ_MANPAGE})
+install(FILES ${QZ_MANPAGE} DESTINATION ${QZ_INSTALL_DATADIR}/man/man1)
 
 # Every size drawn in assets/icons (named <size>.png), into the hicolor theme.
 file(GLOB QZ_ICON_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/icons/*.png)

@@ -10,7 +10,8 @@ every 32-bit Windows (XP, Vista, 7, 8, 8.1, 10), and for Windows 10 and 11 on AR
 QuarvineZelbrik-@QZ_VERSION_TEXT@-win64.zip, is the one to pick.]=])
   set(QZ_PACKAGE_RIGHTS [=[It asks Windows for the highest rights its user has: on Windows Vista and later an
 administrator gets the prompt for administrator rights when it starts, a standard user no prompt
-(on Windows XP, start it from an administrator's account). Administrator rights are needed]=])
+(on Windows XP, start it from an administrator's account).
+Administrator rights are needed]=])
   set(QZ_PACKAGE_APPDATA [=[on Windows XP for example
 C:\Documents and Settings\you\Application Data\Quarvine Zelbrik\original-settings.reg, on later
 Windows C:\Users\you\AppData\Roaming\Quarvine Zelbrik\original-settings.reg]=])
@@ -20,7 +21,8 @@ else()
 for any 32-bit Windows, and for Windows on ARM, pick the 32-bit zip instead,
 QuarvineZelbrik-@QZ_VERSION_TEXT@-win32.zip.]=])
   set(QZ_PACKAGE_RIGHTS [=[It asks Windows for the highest rights its user has: an administrator gets the prompt
-for administrator rights when it starts, a standard user no prompt. Administrator rights are needed]=])
+for administrator rights when it starts, a standard user no prompt.
+Administrator rights are needed]=])
   set(QZ_PACKAGE_APPDATA [=[for example C:\Users\you\AppData\Roaming\Quarvine Zelbrik\original-settings.reg]=])
 endif()
 string(CONFIGURE "${QZ_PACKAGE_WHICH}" QZ_PACKAGE_WHICH @ONLY)

@@ -6,7 +6,8 @@
 #   QZ_NO_WM=1            no window manager (and no taskbar) on the display
 #   QZ_NO_TASKBAR=1       the window manager without the taskbar
 #   QZ_NO_DISPLAY=1       no display at all
-# and by hand: QZ_GTEST_FILTER=<GoogleTest filter> runs only those cases of a test program.
+# and by hand: QZ_GTEST_FILTER=<GoogleTest filter> runs only those cases of a test program (one that
+# matches none fails), QZ_DISPLAYS=<from>-<to> the X display numbers to take (tests/display.sh).
 set -u
 base=$1; exe=$2; shift 2
 [ -n "${QZ_PREFIX:-}" ] && base="$base-$QZ_PREFIX"

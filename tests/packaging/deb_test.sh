@@ -42,7 +42,7 @@ done
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
 want=$(printf '%s\n' usr/bin/quarvine-zelbrik usr/libexec/quarvine-zelbrik/ProjetoZelbrik.exe.so \
   usr/share/applications/quarvine-zelbrik.desktop \
-  usr/share/metainfo/br.com.quarvine.zelbrik.metainfo.xml \
+  usr/share/metainfo/br.com.quarvine.zelbrik.metainfo.xml usr/share/man/man1/quarvine-zelbrik.1.gz \
   usr/share/doc/quarvine-zelbrik/copyright usr/share/doc/quarvine-zelbrik/changelog.Debian.gz \
   $(cd "$here/../../assets/icons" && ls -- *.png | sed 's|\.png$||; s|.*|usr/share/icons/hicolor/&x&/apps/quarvine-zelbrik.png|') | sort)
 [ "$files" = "$want" ] || fail "the package's files:"$'\n'"$(diff <(echo "$want") <(echo "$files"))"

@@ -51,7 +51,7 @@ fi
 if grep -qF -e "$build" -e "$src" "$launcher" 2>/dev/null; then
   fail "launcher names the build or source folder, so it breaks once they are gone"
 fi
-stray=$(cd "$root" && find . -type f | grep -v -E '^\./(bin/quarvine-zelbrik|libexec/quarvine-zelbrik/ProjetoZelbrik\.exe\.so|share/applications/quarvine-zelbrik\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/quarvine-zelbrik\.png|share/metainfo/br\.com\.quarvine\.zelbrik\.metainfo\.xml|share/doc/quarvine-zelbrik/(copyright|changelog\.Debian\.gz))$')
+stray=$(cd "$root" && find . -type f | grep -v -E '^\./(bin/quarvine-zelbrik|libexec/quarvine-zelbrik/ProjetoZelbrik\.exe\.so|share/applications/quarvine-zelbrik\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/quarvine-zelbrik\.png|share/metainfo/br\.com\.quarvine\.zelbrik\.metainfo\.xml|share/man/man1/quarvine-zelbrik\.1\.gz|share/doc/quarvine-zelbrik/(copyright|changelog\.Debian\.gz))$')
 [ -z "$stray" ] || fail "unexpected installed files: $stray"
 
 # Desktop entry: well-formed, and the keys a menu needs with their exact values.
