@@ -68,5 +68,5 @@ private:
     bool held_ = false;  // a tick found the work in hand and said "Status: Wait..."
     bool closing_ = false;
     std::function<void()> close_;
-    TWorkerThread worker_;  // last: its end waits for the work in hand, which the members above outlive
+    TWorkerThread worker_;  // destroyed first: its end waits for the work in hand
 };
