@@ -17,38 +17,38 @@ else()
   find_package(JPEG REQUIRED)
 endif()
 
-# qz_delay_load_shell32(<target>)
-# shell32 (with shlwapi, shcore and more behind it) serves only the About dialog's link and the
-# lookup of the folder for the copy of the original settings (in a run's first tick): loaded when
-# first called, not at every start (about 1 MB and several milliseconds). Public: every module
-# linking <target> imports shell32 this way.
-function(qz_delay_load_shell32 target)
+# qz_delay_load(<target> <dll>)
+# A system DLL the program needs only now and then, imported through a delay-import library: loaded
+# when first called, not at every start. cmake/<dll>.def lists the functions the program calls
+# (cmake/<dll>-i686.def with their stdcall decorations). Public: every module linking <target>
+# imports <dll> this way.
+function(qz_delay_load target dll)
   if(NOT QZ_WINDOWS)
-    # winebuild makes the module's shell32 imports delayed.
-    target_link_libraries(${target} PUBLIC shell32)
-    target_link_options(${target} INTERFACE -Wb,-dshell32)
+    # winebuild makes the module's imports of it delayed.
+    target_link_libraries(${target} PUBLIC ${dll})
+    target_link_options(${target} INTERFACE -Wb,-d${dll})
     return()
   endif()
   # A delay-import library. For i686 the names carry their stdcall decoration (name@bytes), or
   # the calls would not match them and bind to the ordinary import library instead; --kill-at
   # imports them by their plain names.
-  set(lib ${PROJECT_BINARY_DIR}/libshell32_delay.a)
+  set(lib ${PROJECT_BINARY_DIR}/lib${dll}_delay.a)
   if(QZ_WINDOWS_BITS EQUAL 32)
-    set(def ${PROJECT_SOURCE_DIR}/cmake/shell32-i686.def)
+    set(def ${PROJECT_SOURCE_DIR}/cmake/${dll}-i686.def)
     set(flags --kill-at)
   else()
-    set(def ${PROJECT_SOURCE_DIR}/cmake/shell32.def)
+    set(def ${PROJECT_SOURCE_DIR}/cmake/${dll}.def)
     set(flags)
   endif()
-  if(NOT TARGET qz_shell32_delay_lib)
+  if(NOT TARGET qz_${dll}_delay_lib)
     add_custom_command(
       OUTPUT ${lib}
-      COMMAND ${QZ_DLLTOOL} --input-def ${def} --dllname shell32.dll ${flags} --output-delaylib ${lib}
+      COMMAND ${QZ_DLLTOOL} --input-def ${def} --dllname ${dll}.dll ${flags} --output-delaylib ${lib}
       DEPENDS ${def}
       VERBATIM)
-    add_custom_target(qz_shell32_delay_lib DEPENDS ${lib})
+    add_custom_target(qz_${dll}_delay_lib DEPENDS ${lib})
   endif()
-  add_dependencies(${target} qz_shell32_delay_lib)
+  add_dependencies(${target} qz_${dll}_delay_lib)
   target_link_libraries(${target} PUBLIC ${lib})
   if(QZ_WINDOWS_BITS EQUAL 32)
     # The i386 linker drops a delay-load stub that only its address-table entry names (a call
@@ -59,4 +59,12 @@ function(qz_delay_load_shell32 target)
     endforeach()
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
   endif()
+endfunction()
+
+# qz_delay_load_shell32(<target>)
+# shell32 (with shlwapi, shcore and more behind it) serves only the About dialog's link and the
+# lookup of the folder for the copy of the original settings (in a run's first tick): loaded when
+# first called, not at every start (about 1 MB and several milliseconds).
+function(qz_delay_load_shell32 target)
+  qz_delay_load(${target} shell32)
 endfunction()

@@ -1,5 +1,6 @@
 #include "ui/backup.h"
 #include "engine/DefaultsRestore.h"
+#include <oleacc.h>
 
 TForm2* Form2 = nullptr;
 
@@ -10,6 +11,10 @@ TForm2::TForm2(TComponent* owner) : TForm(owner)
                 Field("Button1", Button1), Field("Shape2", Shape2)},
                {MakeHandler("Label5Click", &TForm2::Label5Click),
                 MakeHandler("Button1Click", &TForm2::Button1Click)});
+    // Named by its heading for screen readers; Escape and its "X" close it.
+    SetWindowTitle(Label1->Caption());
+    Label5->SetAccessibleName("Close");
+    Label5->SetAccessibleRole(ROLE_SYSTEM_PUSHBUTTON);
 }
 
 // Closes the dialog on screen, which ends its modal showing; the main window then releases it.

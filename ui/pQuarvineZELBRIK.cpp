@@ -20,6 +20,15 @@ TwndQuarvine::TwndQuarvine(TComponent* owner) : TForm(owner)
                 MakeHandler("Timer1Timer", &TwndQuarvine::Timer1Timer),
                 MakeHandler("Label2Click", &TwndQuarvine::Label2Click),
                 MakeHandler("btnBackupClick", &TwndQuarvine::btnBackupClick)});
+    // What a screen reader says of the painted parts, and the keys for what only a click did.
+    fundo->SetAccessibleName(Caption());
+    minimizar->SetAccessibleName("Minimize");
+    fechar->SetAccessibleName("Close");
+    Shape1->SetAccessibleName(Label4->Caption());
+    txtStatus->SetLive(true);
+    ProgressBar1->SetAccessibleName("Progress");
+    ProgressBar1->SetCaption("Progress");  // never drawn; the system's object for the bar reads it
+    SetShortcut(VK_F1, Label2);
 }
 
 void TwndQuarvine::minimizarClick(TObject*) { Application.Minimize(); }

@@ -1,4 +1,5 @@
 #include "ui/sobre.h"
+#include <oleacc.h>
 #include <shellapi.h>
 
 TForm1* Form1 = nullptr;
@@ -14,6 +15,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner)
                {MakeHandler("Label5Click", &TForm1::Label5Click),
                 MakeHandler("Label3Click", &TForm1::Label3Click)});
     Label3->SetCaption(SiteAddress(kSiteHost));
+    // Named by its title for screen readers; Escape and its "X" close it.
+    SetWindowTitle(Label1->Caption());
+    Label5->SetAccessibleName("Close");
+    Label5->SetAccessibleRole(ROLE_SYSTEM_PUSHBUTTON);
 }
 
 // Closes the dialog on screen, which ends its modal showing; the main window then releases it.

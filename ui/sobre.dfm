@@ -61,6 +61,8 @@ object Form1: TForm1
     Font.Height = -12
     Font.Name = 'Tahoma'
     Font.Style = [fsBold]
+    TabOrder = 0
+    TabStop = True
     Transparent = True
     OnClick = Label3Click
   end

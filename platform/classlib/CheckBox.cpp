@@ -1,4 +1,5 @@
 #include "platform/classlib/CheckBox.h"
+#include "platform/classlib/HighContrast.h"
 #include "platform/classlib/EventGuard.h"
 
 bool TCheckBox::Checked() const
@@ -32,6 +33,11 @@ void TCheckBox::Command(WORD code)
 
 HBRUSH TCheckBox::ControlColor(HDC dc)
 {
+    if (HighContrastOn()) {
+        SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd_.get()) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return GetSysColorBrush(COLOR_WINDOW);
+    }
     if (!brush_) brush_.reset(CreateSolidBrush(ColorToRGB(color_)));
     SetTextColor(dc, ColorToRGB(font_.Color()));
     SetBkColor(dc, ColorToRGB(color_));

@@ -62,6 +62,8 @@ bool TControl::SetProperty(const LayoutProperty& p)
     else if (n == "Cursor") cursor_ = LayoutCursor(p);
     else if (n == "Caption") caption_ = LayoutString(p);
     else if (n == "Color") color_ = LayoutColor(p);
+    else if (n == "TabOrder") tabOrder_ = LayoutInt(p);
+    else if (n == "TabStop") tabStop_ = LayoutBool(p);
     else if (n == "ShowHint" || n == "ParentFont") LayoutBool(p);  // no hints; fonts are always given
     else if (n == "Align") {
         std::string a = LayoutIdent(p);

@@ -38,6 +38,18 @@ public:
     TColor Color() const { return color_; }
     TAlign Align() const { return align_; }
     int TabOrder() const { return tabOrder_; }
+    // Reached by Tab: windowed controls unless their layout says not, painted ones when it says so.
+    bool TabStop() const { return tabStop_; }
+
+    // What a screen reader is told of the control: its name (the caption unless another is
+    // given), its role (an MSAA ROLE_SYSTEM_ value; 0 takes the one its class gives), and whether
+    // a change of its text is said as it happens (a live text, as a status line).
+    std::string AccessibleName() const { return accessibleName_.empty() ? caption_ : accessibleName_; }
+    void SetAccessibleName(const std::string& utf8) { accessibleName_ = utf8; }
+    LONG AccessibleRole() const { return accessibleRole_; }
+    void SetAccessibleRole(LONG role) { accessibleRole_ = role; }
+    bool Live() const { return live_; }
+    void SetLive(bool live) { live_ = live; }
 
     void SetOnClick(TNotifyEvent e) { onClick_ = std::move(e); }
     // What a click on the control does: its OnClick.
@@ -62,5 +74,9 @@ protected:
     TColor color_ = clBtnFace;
     TAlign align_ = alNone;
     int tabOrder_ = -1;
+    bool tabStop_ = false;
     TNotifyEvent onClick_;
+    std::string accessibleName_;
+    LONG accessibleRole_ = 0;
+    bool live_ = false;
 };

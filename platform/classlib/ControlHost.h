@@ -1,10 +1,11 @@
 #pragma once
 #include <windows.h>
 
+class TControl;
 class TWinControl;
 
-// What a control needs of the window it is placed on (the form): its window, and the focus
-// moves that disabling and enabling a control make.
+// What a control needs of the window it is placed on (the form): its window, the focus moves
+// that disabling and enabling a control make, and the news of a changed text.
 class TControlHost {
 public:
     virtual HWND Handle() const = 0;
@@ -12,6 +13,8 @@ public:
     virtual void DefocusControls(TWinControl* from) = 0;
     // The control was enabled again.
     virtual void ControlEnabled(TWinControl* control) = 0;
+    // A painted control's text changed (a status line, say): screen readers are told.
+    virtual void ControlTextChanged(TControl* control) = 0;
 
 protected:
     ~TControlHost() = default;

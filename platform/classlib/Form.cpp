@@ -3,6 +3,7 @@
 #include "platform/classlib/FormHost.h"
 #include "platform/classlib/Screen.h"
 #include "platform/classlib/Exception.h"
+#include "platform/system/Text.h"
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -39,10 +40,19 @@ TForm::TForm(TComponent* owner) : TComponent(owner) {}
 TForm::~TForm()
 {
     if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+    if (accessible_) {
+        // A screen reader may still hold the object: it now answers as for a window gone.
+        accessible_->Disconnect();
+        CoDisconnectObject(accessible_, 0);
+        accessible_->Release();
+        accessible_ = nullptr;
+    }
     controls_.clear();
     activeControl_ = nullptr;
     focusToReturn_ = nullptr;
     pressed_ = nullptr;
+    keyFocus_ = nullptr;
+    shortcuts_.clear();
     DestroyComponents();
     hwnd_.reset();
     if (TFormHost* host = InstalledFormHost()) host->FormDestroyed(this);
@@ -164,4 +174,9 @@ void TForm::AlignControls(int width, int height)
     clientHeight_ = height;
     for (TControl* c : controls_)
         if (c->Align() == alClient) c->SetBounds(0, 0, width, height);
+}
+
+void TForm::SetWindowTitle(const std::string& utf8)
+{
+    if (hwnd_) SetWindowTextW(hwnd_.get(), Widen(utf8).c_str());
 }

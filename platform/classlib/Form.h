@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/classlib/ControlHost.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/FormAccessible.h"
 #include "platform/system/Handles.h"
 #include <functional>
 #include <string>
@@ -19,7 +20,7 @@ enum TPosition { poDesigned, poDesktopCenter };
 // A derived form publishes its fields and handlers and then calls LoadLayout from its constructor:
 //
 //   Load("TWNDQUARVINE", {Field("fundo", fundo), ...}, {Handler("fecharClick", &TwndQuarvine::fecharClick)});
-class TForm : public TComponent, public TControlHost {
+class TForm : public TComponent, public TControlHost, public TAccessibleForm {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -39,7 +40,7 @@ public:
     int ScaleDen() const { return scaleDen_; }
 
     // The controls in creation order (non-visual components are not controls).
-    const std::vector<TControl*>& Controls() const { return controls_; }
+    const std::vector<TControl*>& Controls() const override { return controls_; }
     // The topmost visible, enabled non-windowed control whose hit area holds a client point, or null.
     TGraphicControl* GraphicControlAt(POINT client) const;
     // The palette the form is shown with on a palette display: its first picture's that has
@@ -58,7 +59,7 @@ public:
     int ShowModal();
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int r) { modalResult_ = r; }
-    bool Modal() const { return modal_; }
+    bool Modal() const override { return modal_; }
     // A modal form ends its showing with mrCancel; the main form ends the application; others hide.
     void Close();
     // Asks the message loop to destroy the form once the current message is handled.
@@ -76,8 +77,25 @@ public:
     void DefocusControls(TWinControl* from = nullptr) override;
     // A control was enabled: the one that lost the focus by being disabled takes it back.
     void ControlEnabled(TWinControl* control) override;
-    // Keys the form handles for its controls (Tab, Enter on a button); true when handled.
+    // Keys the form handles for its controls (Tab, Enter on a button, Enter and Space on a
+    // painted control Tab reached, Escape in a modal form); true when handled.
     bool DialogKey(HWND target, WPARAM vk);
+    // The painted control that Tab gave the focus to (the form's window has the keyboard then),
+    // or null.
+    TControl* KeyFocus() const override { return keyFocus_; }
+    // A key that clicks a control (F1 for "About...", say), wherever the focus is in the form.
+    void SetShortcut(UINT vk, TControl* control) { shortcuts_.emplace_back(vk, control); }
+    // The key that clicks the control, or 0.
+    UINT ShortcutOf(const TControl* control) const override;
+    // Gives the focus to a control, windowed or painted.
+    void FocusControl(TControl* control) override;
+    // Clicks a control once the current message is handled: a screen reader's default action,
+    // whose caller must have its answer before a modal dialog opens.
+    void PostClick(TControl* control) override;
+    void ControlTextChanged(TControl* control) override;
+    // The window's text, which no frame shows on a borderless form but screen readers and task
+    // switchers read; the layout's Caption stays as it is.
+    void SetWindowTitle(const std::string& utf8);
 
     bool SetProperty(const LayoutProperty& p) override;
 
@@ -125,7 +143,21 @@ private:
     // Posted by Release: the form deletes itself once the current message is handled.
     static constexpr int kFirstControlId = 100;
     static constexpr UINT kReleaseMessage = WM_APP + 0x100;
+    // Posted by PostClick, with the control's place in Controls().
+    static constexpr UINT kClickMessage = WM_APP + 0x101;
     void FocusFirst();
+    // Controls Tab reaches now, windowed or painted, in tab order.
+    std::vector<TControl*> KeyTargets() const;
+    void SetKeyFocus(TControl* control);
+    // Where the focus cue of a painted control is drawn, in client coordinates.
+    RECT FocusCueRect(const TControl& control) const;
+    void InvalidateFocusCue() const;
+    // Alt+Space on the main form: its window menu, as a captioned window has it.
+    void ShowWindowMenu();
+    // WM_GETOBJECT for the client area.
+    LRESULT AccessibleObject(WPARAM wp);
+    // The colours changed (a high-contrast scheme on or off): everything is drawn again.
+    void ColoursChanged(bool forwardToChildren);
     TWinControl* WinControlOf(HWND child) const;
     void DoClose();
 
@@ -141,6 +173,9 @@ private:
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusToReturn_ = nullptr;  // disabled while it had the focus
     TGraphicControl* pressed_ = nullptr;
+    TControl* keyFocus_ = nullptr;
+    std::vector<std::pair<UINT, TControl*>> shortcuts_;
+    TFormAccessible* accessible_ = nullptr;  // one reference held while the form lives
     bool modal_ = false;
     bool placed_ = false;
     bool releasing_ = false;

@@ -6,10 +6,29 @@
 #include "platform/classlib/Exception.h"
 #include "platform/system/ProgramIcon.h"
 #include "platform/system/Text.h"
+#include <algorithm>
 
 namespace {
 
 const wchar_t kFormClass[] = L"QZForm";
+
+// Windows 8's event for a live text that changed; older systems pass it on to no one.
+constexpr DWORD kEventObjectLiveRegionChanged = 0x8019;
+
+// Handing the form's object to a screen reader marshals it, which needs COM on this thread;
+// nothing else in the program does, so COM starts only when a first one asks.
+struct ComApartment {
+    HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~ComApartment()
+    {
+        if (SUCCEEDED(result)) CoUninitialize();
+    }
+};
+
+struct MenuTraits {
+    static void Close(HMENU h) { DestroyMenu(h); }
+};
+using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
 
 class PaintScope {
 public:
@@ -110,6 +129,22 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
         if (wp != kPlainAgainTimer) break;
         EndLayered();
         return 0;
+    case WM_GETOBJECT:
+        if (static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT)) return AccessibleObject(wp);
+        break;
+    case WM_SYSCOLORCHANGE:
+        ColoursChanged(true);
+        break;
+    case WM_SETTINGCHANGE:
+        if (wp == SPI_SETHIGHCONTRAST) ColoursChanged(false);
+        break;
+    case kClickMessage:
+        if (wp < controls_.size()) {
+            TControl* c = controls_[wp];
+            if (c->IsWindowed()) SendMessageW(static_cast<TWinControl*>(c)->Handle(), BM_CLICK, 0, 0);
+            else if (c->Enabled()) GuardEvent([c] { c->Click(); });
+        }
+        return 0;
     case WM_QUERYNEWPALETTE:
         return RealizeOwnPalette() ? TRUE : FALSE;
     case WM_PALETTECHANGED:
@@ -167,6 +202,13 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS:
         // Back to the control that had it; when none has (it was disabled), the form keeps it.
         if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
+        else InvalidateFocusCue();
+        return 0;
+    case WM_KILLFOCUS:
+        // To one of its own windows the painted control loses the focus; to another window the
+        // form keeps it there, its cue hidden until the form has the keyboard again.
+        if (wp && GetAncestor(reinterpret_cast<HWND>(wp), GA_ROOT) == hwnd) SetKeyFocus(nullptr);
+        else InvalidateFocusCue();
         return 0;
     case WM_CLOSE:
         GuardEvent([this] { Close(); });
@@ -179,6 +221,12 @@ LRESULT TForm::Message(UINT msg, WPARAM wp, LPARAM lp)
             return 0;  // the windows stay where they were placed
         case SC_MINIMIZE:
             FormHost().Minimize();
+            return 0;
+        case SC_KEYMENU:
+            // Alt+Space. The main form has no caption bar, so no system menu: it gets a menu of
+            // its own with what the banner's marks do.
+            if (lp != VK_SPACE || FormHost().MainForm() != this) break;
+            ShowWindowMenu();
             return 0;
         default:
             break;
@@ -216,5 +264,62 @@ void TForm::Paint()
             RestoreDC(mem.get(), -1);
         }
     }
+    // Only a key gives a painted control the focus, so its cue is seen only once keys are used.
+    if (keyFocus_ && keyFocus_->Visible() && GetFocus() == hwnd) {
+        RECT cue = FocusCueRect(*keyFocus_);
+        SetTextColor(mem.get(), RGB(0, 0, 0));
+        SetBkColor(mem.get(), RGB(255, 255, 255));
+        DrawFocusRect(mem.get(), &cue);
+    }
     BitBlt(ps.dc(), 0, 0, client.right, client.bottom, mem.get(), 0, 0, SRCCOPY);
+}
+
+void TForm::ShowWindowMenu()
+{
+    HWND hwnd = hwnd_.get();
+    UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return;
+    AppendMenuW(menu.get(), MF_STRING, SC_MINIMIZE, L"Mi&nimize");
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING, SC_CLOSE, L"&Close\tAlt+F4");
+    // Where a system menu opens: at the window's top left.
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, r.left, r.top, 0, hwnd, nullptr));
+    // The minimize that the banner's mark does, or the close that Alt+F4 does.
+    if (command) SendMessageW(hwnd, WM_SYSCOMMAND, command, 0);
+}
+
+LRESULT TForm::AccessibleObject(WPARAM wp)
+{
+    static const ComApartment apartment;
+    if (!accessible_) accessible_ = new TFormAccessible(*this);
+    return LresultFromObject(kIidAccessible, wp, accessible_);
+}
+
+void TForm::ColoursChanged(bool forwardToChildren)
+{
+    HWND hwnd = hwnd_.get();
+    // The common controls keep colours of their own and learn of a change only from their parent.
+    if (forwardToChildren)
+        for (TControl* c : controls_)
+            if (auto* w = dynamic_cast<TWinControl*>(c)) SendMessageW(w->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm::ControlTextChanged(TControl* control)
+{
+    if (!hwnd_) return;
+    const LONG id = AccessibleChildId(*this, control);
+    if (!id) return;
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_.get(), OBJID_CLIENT, id);
+    if (control->Live()) NotifyWinEvent(kEventObjectLiveRegionChanged, hwnd_.get(), OBJID_CLIENT, id);
+}
+
+void TForm::PostClick(TControl* control)
+{
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it != controls_.end() && hwnd_)
+        PostMessageW(hwnd_.get(), kClickMessage, static_cast<WPARAM>(it - controls_.begin()), 0);
 }

@@ -1,4 +1,5 @@
 #include "platform/classlib/Label.h"
+#include "platform/classlib/HighContrast.h"
 #include "platform/system/Handles.h"
 #include "platform/system/TextExtent.h"
 #include "platform/system/Text.h"
@@ -11,15 +12,21 @@ constexpr UINT kLabelTextFlags = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE;
 void TLabel::Paint(HDC dc) const
 {
     SelectGuard sf(dc, font_.Handle());
-    SetTextColor(dc, ColorToRGB(font_.Color()));
     RECT r = BoundsRect();
-    if (transparent_) {
-        SetBkMode(dc, TRANSPARENT);
+    if (HighContrastOn()) {
+        // On the scheme's window colour even where the layout has it over a picture, so that
+        // the text is legible wherever it lies; a link in the scheme's link colour.
+        const int text = !enabled_ ? COLOR_GRAYTEXT : onClick_ ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT;
+        SetTextColor(dc, GetSysColor(text));
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
     } else {
-        UniqueBrush b(CreateSolidBrush(ColorToRGB(color_)));
-        if (b) FillRect(dc, &r, b.get());
-        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ColorToRGB(font_.Color()));
+        if (!transparent_) {
+            UniqueBrush b(CreateSolidBrush(ColorToRGB(color_)));
+            if (b) FillRect(dc, &r, b.get());
+        }
     }
+    SetBkMode(dc, TRANSPARENT);
     WideText text = Widen(caption_);
     // Within the bounds, which hold all of the text's pixels (see AdjustBounds).
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kLabelTextFlags);
@@ -37,10 +44,12 @@ void TLabel::Loaded() { AdjustBounds(); }
 
 void TLabel::SetCaption(const std::string& utf8)
 {
+    const bool changed = utf8 != caption_;
     Invalidate();
     caption_ = utf8;
     AdjustBounds();
     Invalidate();
+    if (changed && parent_) parent_->ControlTextChanged(this);
 }
 
 // The bounds are the text's measure widened to every pixel it sets; the label reacts to the mouse

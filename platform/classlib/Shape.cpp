@@ -1,4 +1,5 @@
 #include "platform/classlib/Shape.h"
+#include "platform/classlib/HighContrast.h"
 #include "platform/system/Handles.h"
 #include <algorithm>
 
@@ -7,13 +8,13 @@ TShape::TShape(TComponent* owner) : TGraphicControl(owner) {}
 void TShape::Paint(HDC dc) const
 {
     static const int penStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
-    UniquePen pen(CreatePen(penStyles[penStyle_], penWidth_, ColorToRGB(penColor_)));
-    UniqueBrush brush(CreateSolidBrush(ColorToRGB(brushColor_)));
+    UniquePen pen(CreatePen(penStyles[penStyle_], penWidth_, SchemeColor(penColor_, COLOR_WINDOWTEXT)));
+    UniqueBrush brush(CreateSolidBrush(SchemeColor(brushColor_, COLOR_WINDOW)));
     if (!pen || !brush) return;
     SelectGuard sp(dc, pen.get());
     SelectGuard sb(dc, brush.get());
     SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, SchemeColor(clWhite, COLOR_WINDOW));
     // The pen is centred on the outline; keep all of it inside the control.
     int x = left_ + penWidth_ / 2;
     int y = top_ + penWidth_ / 2;

@@ -48,14 +48,6 @@ void TWinControl::SetCaption(const std::string& utf8)
     if (hwnd_) SetWindowTextW(hwnd_.get(), Widen(utf8).c_str());
 }
 
-bool TWinControl::SetProperty(const LayoutProperty& p)
-{
-    if (p.name == "TabOrder") tabOrder_ = LayoutInt(p);
-    else if (p.name == "TabStop") tabStop_ = LayoutBool(p);
-    else return TControl::SetProperty(p);
-    return true;
-}
-
 void TWinControl::Loaded()
 {
     if (!parent_) throw EReadError("Control '" + Name() + "' has no parent window");

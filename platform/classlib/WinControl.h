@@ -7,10 +7,9 @@
 // A control that is a child window of a standard class.
 class TWinControl : public TControl {
 public:
-    using TControl::TControl;
+    explicit TWinControl(TComponent* owner) : TControl(owner) { tabStop_ = true; }
     HWND Handle() const { return hwnd_.get(); }
     bool IsWindowed() const override { return true; }
-    bool TabStop() const { return tabStop_; }
     bool CanFocus() const;
     // The child window's ID, which tools and screen readers find it by; the form gives it before
     // the window is created.
@@ -22,7 +21,6 @@ public:
     void SetEnabled(bool v) override;
     void SetCaption(const std::string& utf8) override;
     void Loaded() override;
-    bool SetProperty(const LayoutProperty& p) override;
     // A WM_COMMAND notification from the child window.
     virtual void Command(WORD /*code*/) {}
     // The brush for WM_CTLCOLORxxx, or null for the system's.
@@ -33,6 +31,5 @@ protected:
     virtual DWORD WindowStyle() const = 0;
     virtual void HandleCreated() {}
     UniqueWindow hwnd_;
-    bool tabStop_ = true;
     int controlId_ = 0;
 };

@@ -423,9 +423,14 @@ TEST(WindowsExe, ImportsSystemDllsOnlyWithShell32DelayLoaded)
     for (const std::string& dll : imported) EXPECT_EQ(1u, allowed.count(dll)) << dll << " imported";
     for (const char* needed : {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll"})
         EXPECT_EQ(1u, imported.count(needed)) << needed << " not imported";
-    // No COM: no ole32, oleaut32 or windowscodecs, at start or later.
-    for (const PeFile::Import& i : pe.Imports())
-        EXPECT_TRUE(i.dll != "ole32.dll" && i.dll != "oleaut32.dll" && i.dll != "windowscodecs.dll") << i.dll;
+    // COM only for screen readers: ole32, oleaut32 and oleacc delay-loaded, never at start; no
+    // windowscodecs at all.
+    for (const PeFile::Import& i : pe.Imports()) {
+        EXPECT_NE("windowscodecs.dll", i.dll);
+        if (i.dll == "ole32.dll" || i.dll == "oleaut32.dll" || i.dll == "oleacc.dll")
+            EXPECT_TRUE(i.delayed) << i.dll << " " << i.function << " imported at start";
+    }
+    for (const char* com : {"ole32.dll", "oleaut32.dll", "oleacc.dll"}) EXPECT_EQ(0u, imported.count(com)) << com;
     // shell32 is delay-loaded: named in the delay-import data, absent from the import table.
     EXPECT_EQ(0u, imported.count("shell32.dll"));
     EXPECT_EQ(1u, pe.Imports().count({"shell32.dll", "ShellExecuteA", true}));

@@ -189,8 +189,12 @@ inline void ExpectDialogWindow(TForm& form, const char* name, int width, int hei
     EXPECT_EQ(0, GetWindowLongW(h, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX));
     EXPECT_EQ(0, GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(owner, GetWindow(h, GW_OWNER));
-    wchar_t text[8];
-    EXPECT_EQ(0, GetWindowTextW(h, text, 8));
+    // Its window's text is its heading, which no frame shows but screen readers read.
+    auto* heading = dynamic_cast<TLabel*>(form.FindComponent("Label1"));
+    ASSERT_NE(nullptr, heading);
+    wchar_t text[64];
+    const int n = GetWindowTextW(h, text, 64);
+    EXPECT_EQ(heading->Caption(), Narrow(text, n));
     RECT r;
     GetClientRect(h, &r);
     EXPECT_EQ(width, r.right);

@@ -153,14 +153,15 @@ TEST_F(RestoreDialog, LabelsReactExactlyWhereTheirTextShows)
     }));
 }
 
-TEST_F(RestoreDialog, FocusIsOnRestoreAndEscapeDoesNothing)
+// (Escape closes it: tests/ui/test_keys.cpp.)
+TEST_F(RestoreDialog, FocusIsOnRestoreAndOtherKeysDoNothing)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
         EXPECT_EQ(d.Handle(), GetActiveWindow());
         EXPECT_EQ(d.Button1->Handle(), GetFocus());
         EXPECT_EQ(std::vector<TWinControl*>{d.Button1}, d.TabList());
         RegistrySeam seam;
-        for (WORD key : {WORD(VK_ESCAPE), WORD(VK_TAB), WORD(VK_BACK), WORD('X')}) {
+        for (WORD key : {WORD(VK_TAB), WORD(VK_BACK), WORD('X')}) {
             ui::PressKey(key);
             ui::Pump(100);
             EXPECT_TRUE(d.Visible()) << key;

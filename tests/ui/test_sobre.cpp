@@ -231,7 +231,9 @@ TEST_F(AboutDialog, OtherLabelsAndKeysDoNothing)
             EXPECT_TRUE(d.Visible()) << c.what;
             EXPECT_EQ(mrNone, d.ModalResult()) << c.what;
         }
-        for (WORD key : {WORD(VK_ESCAPE), WORD(VK_RETURN), WORD(VK_SPACE), WORD(VK_TAB), WORD('X')}) {
+        // Before Tab has reached the link, Enter and Space have nothing to press. (Escape
+        // closes, Tab reaches the link: tests/ui/test_keys.cpp.)
+        for (WORD key : {WORD(VK_RETURN), WORD(VK_SPACE), WORD('X')}) {
             ui::PressKey(key);
             EXPECT_TRUE(d.Visible()) << key;
             EXPECT_EQ(mrNone, d.ModalResult()) << key;
