@@ -51,6 +51,7 @@ public:
     bool Live() const { return live_; }
     void SetLive(bool live) { live_ = live; }
 
+    const TNotifyEvent& OnClick() const { return onClick_; }
     void SetOnClick(TNotifyEvent e) { onClick_ = std::move(e); }
     // What a click on the control does: its OnClick.
     virtual void Click();
