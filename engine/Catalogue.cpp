@@ -1,5 +1,6 @@
 #include "engine/Catalogue.h"
 
+#include "engine/OriginalsFile.h"
 #include "platform/classlib/Registry.h"
 
 namespace {
@@ -89,7 +90,7 @@ constexpr Procedure kRestoreSet[] = {
 SettingShortfall lastShortfall = SettingShortfall::None;
 
 // What kept the step from being made in full.
-SettingShortfall Perform(TRegistry& reg, const RegistryStep& step)
+SettingShortfall Perform(TRegistry& reg, const RegistrySetting& setting, const RegistryStep& step)
 {
     switch (step.operation) {
     case Op::WriteInteger: reg.WriteInteger(step.name, step.number); break;
@@ -99,6 +100,9 @@ SettingShortfall Perform(TRegistry& reg, const RegistryStep& step)
     // A subtree that was not there is as good as deleted; one that is still there, even in part,
     // is a setting not made.
     case Op::DeleteKey:
+        // Behind a link, or left in place by the copy of the originals: kept, a setting not made.
+        if (!OriginalsAllowDeleting(RootKeyOf(setting.root), setting.path, step.name))
+            return SettingShortfall::NotAllChanged;
         switch (reg.DeleteKeyTree(step.name)) {
         case TKeyDeletion::Deleted:
         case TKeyDeletion::WasAbsent: break;
@@ -125,7 +129,7 @@ bool ApplySetting(const RegistrySetting& setting)
     if (!reg.OpenKey(setting.path, true)) return false;
     lastShortfall = SettingShortfall::None;
     for (const RegistryStep& step : setting.steps) {
-        const SettingShortfall shortfall = Perform(reg, step);
+        const SettingShortfall shortfall = Perform(reg, setting, step);
         // A refusal says the most: what to do about it (run as an administrator) is known.
         if (shortfall == SettingShortfall::Refused || lastShortfall == SettingShortfall::None)
             lastShortfall = shortfall;

@@ -90,8 +90,8 @@ TEST_F(OriginalSettingsTest, ImportingTheCopyAfterTheTweaksBringsBackEveryState)
     }
 }
 
-// What the odd originals look like in the copy: absent values as deletions, absent keys deleted
-// at their topmost absent key, the present subtree in full and the absent one deleted.
+// What the odd originals look like in the copy: absent values as deletions, also in a key that is
+// absent (the key itself is never deleted), the present subtree in full and the absent one deleted.
 TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
 {
     copytest::PlantOddOriginals();
@@ -103,7 +103,7 @@ TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
                  "\"Enable\"=-\r\n",
              "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Services\\stisvc]\r\n\"Start\"=\"3\"\r\n",
              "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n\"NoSaveSettings\"=-\r\n",
-             "\r\n[-" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n",
+             "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n\"NoNetCrawling\"=-\r\n",
              "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Control\\FileSystem]\r\n\"NtfsMftZoneReservation\"=hex(4):02,00,00\r\n",
              "\r\n[-" + hklm + kNameSpace + "\\" + kGuid2 + "]\r\n",
              "\r\n[" + hklm + kNameSpace + "\\" + kGuid1 + "\\＼SOFTWARE＼Victim\\inner ✓]\r\n@=\"deeper\"\r\n",
@@ -115,25 +115,51 @@ TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
     EXPECT_EQ(std::string::npos, text.find("\"DisplayName\""));
 }
 
-// A key a run would create where a whole branch is absent: the import deletes the topmost
-// absent key, once.
-TEST_F(OriginalSettingsTest, AnAbsentBranchIsDeletedFromItsTopmostAbsentKey)
+// Keys a run creates are never deleted by the copy: where a whole branch was absent, the copy
+// deletes the values the run writes, as values. What other software writes later beside them
+// (in a key the run created, or below one) is still there after the import; the originals are back.
+TEST_F(OriginalSettingsTest, AnAbsentKeyIsNeverDeletedOnlyTheValuesTheRunWrites)
 {
+    const std::string hklm = "HKEY_LOCAL_MACHINE\\", hkcu = "HKEY_CURRENT_USER\\";
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer");
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg");
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem");
+    regtest::DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies");
+    regtest::DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced");
+    const std::string before = copytest::StateOfEverything();
     ASSERT_EQ(OriginalsCopy::Saved, Save());
     const std::string text = CopyText();
-    const std::string remote = "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer]";
-    EXPECT_NE(std::string::npos, text.find("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Dfrg]\r\n"));
-    EXPECT_NE(std::string::npos, text.find("\r\n" + remote + "\r\n"));
-    EXPECT_EQ(text.find(remote), text.rfind(remote)) << "once";
-    EXPECT_EQ(std::string::npos, text.find("NameSpace")) << "nothing below a deleted key";
+    EXPECT_EQ(std::string::npos, text.find("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Dfrg"));
+    EXPECT_EQ(std::string::npos, text.find("[-" + hkcu));
+    EXPECT_EQ(std::string::npos, text.find("[-" + hklm + "SYSTEM"));
+    EXPECT_EQ(std::string::npos, text.find("RemoteComputer]"));
+    for (const std::string& block : {
+             "\r\n[" + hklm + "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction]\r\n\"OptimizeComplete\"=-\r\n\"Enable\"=-\r\n",
+             "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n\"NoSaveSettings\"=-\r\n",
+             "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Control\\FileSystem]\r\n\"NtfsMftZoneReservation\"=-\r\n",
+             // The subkeys themselves keep their exact round trip: absent, so absent again.
+             "\r\n[-" + hklm + kNameSpace + "\\" + kGuid1 + "]\r\n",
+         })
+        EXPECT_NE(std::string::npos, text.find(block)) << block;
+
     copytest::ApplyEveryTweak();
-    ASSERT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace));
+    // Other software, after the run.
+    struct Later {
+        HKEY root;
+        std::string path, name;
+    };
+    const Later later[] = {
+        {HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "DisableTaskMgr"},
+        {HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "HideFileExt"},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "LongPathsEnabled"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg\\Statistics", "Last"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer", "Other"},
+    };
+    for (const Later& l : later) regtest::WriteValue(l.root, l.path, l.name, {REG_DWORD, regtest::Dword(1)});
     ASSERT_EQ(0, copytest::Import(copytest::Path()));
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer"));
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg"));
-    EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer"));
+    for (const Later& l : later) EXPECT_TRUE(regtest::ValueExists(l.root, l.path, l.name)) << l.path << " " << l.name;
+    for (const Later& l : later) regtest::DeleteValue(l.root, l.path, l.name);
+    EXPECT_EQ(before, copytest::StateOfEverything());
 }
 
 // Making the copy changes nothing: it reads through the wide functions with read access only,
@@ -255,8 +281,7 @@ TEST_F(OriginalSettingsTest, AFileThatIsNotAWholeCopyIsNoCopy)
         {"the copy cut before its last key", whole.substr(0, lastBlock + 4)},
         {"the header alone", whole.substr(0, whole.find(std::string("\n\0", 2)) + 2) + std::string("\r\0\n\0", 4)},
         {"the copy less one value it saves", without("\"Enable\"=-\r\n")},
-        {"the copy less a key's deletion",
-         without("\r\n[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n")},
+        {"the copy less a value's deletion in a key the run creates", without("\"NoNetCrawling\"=-\r\n")},
         {"the copy less a subtree's deletion", without("\r\n[-HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid2 + "]\r\n")},
     };
     for (const Case& c : cases) {
@@ -370,9 +395,12 @@ TEST_F(OriginalSettingsTest, AProfileThatCannotBeWrittenLeavesNothing)
     copytest::Remove();
 }
 
-// What a registry script cannot carry is not saved half right: a key name with a line break, or
-// a key path longer than the registry takes in one path (the import would reach another key).
-TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
+// A subtree the file cannot hold exactly (a name with a line break, a zero or a lone surrogate,
+// a key path longer than the registry takes in one path, more than the copy may hold) is not
+// saved half right, nor does it stop the copy: the copy says it is left in place and holds nothing
+// of it, the other subtree and every value are saved, and the deletion leaves it as it is, as a
+// setting not made, also in later runs of the same copy.
+TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsLeftInPlace)
 {
     struct Odd {
         const char* name;
@@ -381,22 +409,43 @@ TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
     const Odd odds[] = {
         {"a key name with a line break", [](HKEY g) { wreg::Create(g, u"two\nlines"); }},
         {"a key name with a carriage return", [](HKEY g) { wreg::Create(g, u"two\rlines"); }},
+        {"a key name with a zero", [](HKEY g) { wreg::CreateNative(g, std::u16string(u"a\0b", 3)); }},
+        {"a key name with a lone surrogate", [](HKEY g) { wreg::Create(g, std::u16string(1, char16_t(0xD800)) + u"x"); }},
+        {"a value name with a line break", [](HKEY g) { wreg::SetDword(g, u"two\nlines", 1); }},
+        {"a value name with a lone low surrogate", [](HKEY g) { wreg::SetDword(g, std::u16string(1, char16_t(0xDC00)), 1); }},
         {"a path of more than 32,767 characters", [](HKEY g) { LongNames(g, 130); }},
     };
+    const std::string left = "\r\n; Left in place, not saved: HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid1 + "\r\n";
     for (const Odd& o : odds) {
         SCOPED_TRACE(o.name);
         copytest::Remove();
-        regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
+        RemoveRemoteNamespaces();
         o.plant(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get());
-        EXPECT_EQ(OriginalsCopy::Failed, Save());
-        EXPECT_TRUE(copytest::Listing(copytest::Folder()).empty());
+        regtest::WriteValue(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2 + "\\Inner", "v", {REG_DWORD, regtest::Dword(2)});
+        const std::string guid1 = copytest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+        ASSERT_EQ(OriginalsCopy::Saved, Save());
+        const std::string text = CopyText();
+        ExpectScriptFrame(text);
+        EXPECT_NE(std::string::npos, text.find(left));
+        EXPECT_EQ(std::string::npos, text.find("\\" + kGuid1 + "]")) << "nothing of it";
+        EXPECT_EQ(std::string::npos, text.find("\\" + kGuid1 + "\\"));
+        EXPECT_NE(std::string::npos, text.find("\\" + kGuid2 + "\\Inner]\r\n\"v\"=dword:00000002\r\n"));
+        EXPECT_NE(std::string::npos, text.find("\"NoNetCrawling\"="));
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_FALSE(RemoveRemoteNamespaces());
+            EXPECT_EQ(SettingShortfall::NotAllChanged, LastShortfall());
+            EXPECT_EQ(guid1, copytest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1));
+            EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2));
+            EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+        }
     }
     // Just short enough is saved.
     copytest::Remove();
     RemoveRemoteNamespaces();
     LongNames(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), 100);
     EXPECT_EQ(OriginalsCopy::Saved, Save());
-    RemoveRemoteNamespaces();
+    EXPECT_EQ(std::string::npos, CopyText().find("Left in place"));
+    EXPECT_TRUE(RemoveRemoteNamespaces());
 }
 
 // A link in a subtree is saved as the key it is: its SymbolicLinkValue, never its target's

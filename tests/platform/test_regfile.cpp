@@ -125,7 +125,7 @@ TEST_F(RegFileTest, OurTextIsRegeditsExportLessOrderingWhereRegeditsIsExact)
     const auto& values = mine.at("[" + kFullKey + "]");
     EXPECT_NE(values.end(), std::find(values.begin(), values.end(), "@=\"the default value\""));
     EXPECT_NE(values.end(), std::find(values.begin(), values.end(),
-                                      "\"sz escapes\"=\"a \\\"quoted\\\" C:\\\\path\\\\ and\\na line break\\r\tand a tab\""));
+                                      "\"sz escapes\"=\"a \\\"quoted\\\" C:\\\\path\\\\ and\ta tab\""));
 }
 
 TEST_F(RegFileTest, ValuesRegeditWouldNotGiveBackAreWrittenInHex)
@@ -195,7 +195,12 @@ TEST(RegFileText, DeletionsAndTheFrame)
     EXPECT_TRUE(regfile::CanWriteKey(std::u16string(32767, u'k')));
     EXPECT_FALSE(regfile::CanWriteKey(std::u16string(32768, u'k')));
     EXPECT_FALSE(regfile::CanNameValue(std::u16string(u"a\0b", 3)));
-    EXPECT_TRUE(regfile::CanNameValue(u"a\nb"));
+    // The format has no escape for a line break, nor a form for half a surrogate pair.
+    EXPECT_FALSE(regfile::CanNameValue(u"a\nb"));
+    EXPECT_FALSE(regfile::CanNameValue(u"a\rb"));
+    EXPECT_FALSE(regfile::CanNameValue(std::u16string(1, char16_t(0xD800))));
+    EXPECT_FALSE(regfile::CanWriteKey(u"HKEY_CURRENT_USER\\" + std::u16string(1, char16_t(0xDFFF))));
+    EXPECT_TRUE(regfile::CanNameValue(u"\U0001F600 \"quoted\" \\ \t"));
 }
 
 // A deletion line and a key deletion do what they say when regedit imports them: absent values
