@@ -136,9 +136,25 @@ private:
         ApiRegKey holder;
         const LSTATUS rc = OpenPathNoFollow(key.root, key.path, holder);
         if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return false;
-        for (const std::u16string& subtree : key.subtrees)
-            if (!WriteSubtree(key, holder.get(), subtree)) return false;
+        // A link at the key or above it: nothing below it is the program's to save or to delete,
+        // and a deletion line would reach through the link when imported.
+        bool link = false;
+        if (rc == ERROR_FILE_NOT_FOUND && BehindALink(key.root, key.path, link) != ERROR_SUCCESS) return false;
+        if (rc == ERROR_SUCCESS && !IsALink(holder.get(), link)) return false;
+        for (const std::u16string& subtree : key.subtrees) {
+            const std::u16string full = FullPath(key.root, key.path) + u"\\" + subtree;
+            if (link ? !LeaveInPlace(Chars(), full) : !WriteSubtree(key, holder.get(), subtree)) return false;
+        }
         return Flush(false);
+    }
+
+    // A key opened as itself is a link when it holds the link's target.
+    static bool IsALink(HKEY key, bool& link)
+    {
+        TRegValue target;
+        const LSTATUS rc = ReadValue(key, u"SymbolicLinkValue", target);
+        link = rc == ERROR_SUCCESS && target.type == REG_LINK;
+        return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
     }
 
     bool WriteSubtree(const KeyToSave& key, HKEY holder, const std::u16string& subtree)
