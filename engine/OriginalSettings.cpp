@@ -161,6 +161,9 @@ private:
     {
         const std::u16string full = FullPath(key.root, key.path) + u"\\" + subtree;
         const std::size_t mark = Chars();
+        bool link = false;
+        if (FindLinkOnTheWay(key.root, key.path, subtree, link) != ERROR_SUCCESS) return false;
+        if (link) return LeaveInPlace(mark, full);
         LSTATUS rc = ERROR_FILE_NOT_FOUND;
         visited_ = false;
         unsaveable_ = false;
@@ -170,9 +173,6 @@ private:
         }
         if (rc == ERROR_SUCCESS) return true;
         if (rc == ERROR_FILE_NOT_FOUND && !visited_) {
-            bool link = false;
-            if (BehindALink(key.root, key.path + u"\\" + subtree, link) != ERROR_SUCCESS) return false;
-            if (link) return LeaveInPlace(mark, full);
             regfile::AppendDeletedKey(text_, full);
             return true;
         }

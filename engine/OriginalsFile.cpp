@@ -3,6 +3,7 @@
 #include "platform/system/AppDataFolder.h"
 #include "platform/system/RegFileFormat.h"
 #include "platform/system/RegistryReader.h"
+#include "platform/system/RegistryWalk.h"
 #include "platform/system/Text.h"
 #include "platform/system/WriteOnceFile.h"
 
@@ -100,21 +101,39 @@ LSTATUS BehindALink(HKEY root, const std::u16string& path, bool& link)
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
-bool LinkOnTheWay(HKEY root, const std::u16string& path, const std::u16string& name)
+LSTATUS FindLinkOnTheWay(HKEY root, const std::u16string& path, const std::u16string& name, bool& link)
 {
-    // Opened level by level as itself, the subtree is absent, yet the registry's resolution finds it.
-    ApiRegKey holder;
-    LSTATUS rc = OpenPathNoFollow(root, path, holder);
-    if (rc == ERROR_SUCCESS) {
-        ApiRegKey own;
-        rc = OpenChildForReading(holder.get(), name, own);
+    link = false;
+    std::vector<std::u16string> parts;
+    for (std::size_t begin = 0; begin <= path.size();) {
+        std::size_t end = path.find(u'\\', begin);
+        if (end == std::u16string::npos) end = path.size();
+        if (end > begin) parts.push_back(path.substr(begin, end - begin));
+        begin = end + 1;
     }
-    if (rc == ERROR_FILE_NOT_FOUND) {
-        bool link = false;
-        return BehindALink(root, path + u"\\" + name, link) == ERROR_SUCCESS && link;
+    parts.push_back(name);
+    ApiRegKey at;
+    bool aboveIsEmpty = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        ApiRegKey next;
+        const LSTATUS rc = OpenChildForReading(at ? at.get() : root, parts[i], next);
+        // Absent as itself: a link lies above when the registry's own resolution finds it.
+        if (rc == ERROR_FILE_NOT_FOUND) return BehindALink(root, path + u"\\" + name, link);
+        if (rc != ERROR_SUCCESS) return rc;
+        // Opened through a key that holds no subkeys of its own: through a link, which some
+        // registries (Wine's) follow for a key opened below its handle.
+        if (aboveIsEmpty) {
+            link = true;
+            return ERROR_SUCCESS;
+        }
+        at = std::move(next);
+        if (i + 1 < parts.size()) {
+            TRegKeyInfo info;
+            if (const LSTATUS measured = QueryKeyInfo(at.get(), info); measured != ERROR_SUCCESS) return measured;
+            aboveIsEmpty = info.subkeys == 0;
+        }
     }
-    // Any other failure is the deletion's to meet and report.
-    return false;
+    return ERROR_SUCCESS;
 }
 
 bool OriginalsAllowDeleting(HKEY root, const char* catalogued, const char* subtree)
@@ -122,7 +141,9 @@ bool OriginalsAllowDeleting(HKEY root, const char* catalogued, const char* subtr
     std::u16string path = Utf8ToUtf16(catalogued);
     while (!path.empty() && path.back() == u'\\') path.pop_back();
     const std::u16string name = Utf8ToUtf16(subtree);
-    if (LinkOnTheWay(root, path, name)) return false;
+    // Any failure to tell is the deletion's to meet and report.
+    bool link = false;
+    if (FindLinkOnTheWay(root, path, name, link) == ERROR_SUCCESS && link) return false;
     const std::u16string copy = OriginalSettingsPath();
     if (copy.empty()) return true;
     const WriteOnceFile file(copy);

@@ -38,8 +38,12 @@ bool LooksLikeWholeCopy(const WriteOnceFile& file, std::vector<std::u16string>& 
 // resolution: a link then lies on the way. Fails with the open's code when it can tell neither.
 LSTATUS BehindALink(HKEY root, const std::u16string& path, bool& link);
 
-// Whether a registry link lies on the way to root\path\name, or at it.
-bool LinkOnTheWay(HKEY root, const std::u16string& path, const std::u16string& name);
+// Whether a registry link lies on the way to root\path\name (at root\path included; name itself
+// may be one: it is opened and deleted as itself). Each key is opened as itself, one level at a
+// time: a level that reads as absent while the registry's own resolution finds the whole path,
+// or a level reached through a key holding no subkeys of its own, is a link on the way. Fails
+// with the registry's code when it cannot tell.
+LSTATUS FindLinkOnTheWay(HKEY root, const std::u16string& path, const std::u16string& name, bool& link);
 
 // Whether the subtree `name` below root\path (a key and subkey of the settings catalogue) may be
 // deleted: not when a registry link lies on the path to it or at it (the deletion would reach

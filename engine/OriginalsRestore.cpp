@@ -105,8 +105,10 @@ bool SameKeys(std::vector<regfile::Block> a, std::vector<regfile::Block> b)
 // Takes away what stands at the subtree's place now, as the run's deletion does.
 void Clear(const SavedSubtree& s, Outcome& outcome)
 {
-    if (LinkOnTheWay(s.root, s.parent, s.name)) {
-        outcome.failed = true;
+    bool link = false;
+    if (const LSTATUS rc = FindLinkOnTheWay(s.root, s.parent, s.name, link); rc != ERROR_SUCCESS || link) {
+        outcome.Note(link ? ERROR_CANT_RESOLVE_FILENAME : rc);
+        if (link) outcome.failed = true;
         return;
     }
     TRegistry reg;
