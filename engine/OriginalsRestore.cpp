@@ -31,6 +31,14 @@ LSTATUS CreateKey(HKEY parent, const std::u16string& path, ApiRegKey& key)
     return rc;
 }
 
+LSTATUS OpenKey(HKEY parent, const std::u16string& path, ApiRegKey& key)
+{
+    HKEY opened = nullptr;
+    const LSTATUS rc = RegistryApi().OpenKeyExW(parent, Wide(path), 0, WriteAccess(), &opened);
+    key.reset(rc == ERROR_SUCCESS ? opened : nullptr);
+    return rc;
+}
+
 // The bytes exactly as saved. Two bytes more, not counted, keep them from ending in a zero
 // character beyond the count: Wine's RegSetValueExW then adds a terminator to a string saved
 // without one (and NT did too).
@@ -180,7 +188,11 @@ OriginalsRestore RestoreOriginalSettingsFrom(const std::u16string& path)
     for (std::size_t i = 0; i < saved.values.size(); ++i) {
         const SavedValues& v = saved.values[i];
         ApiRegKey key;
-        const LSTATUS rc = CreateKey(v.root, v.path, key);
+        // A key whose values were all absent is not made only to delete them.
+        const bool onlyDeletions =
+            std::all_of(v.values.begin(), v.values.end(), [](const regfile::Value& x) { return x.deleted; });
+        LSTATUS rc = onlyDeletions ? OpenKey(v.root, v.path, key) : CreateKey(v.root, v.path, key);
+        if (rc == ERROR_FILE_NOT_FOUND && onlyDeletions) continue;
         outcome.Note(rc);
         if (rc != ERROR_SUCCESS) continue;
         reached[i] = true;

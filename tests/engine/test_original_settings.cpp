@@ -16,6 +16,13 @@ namespace {
 
 std::string Utf8(const std::u16string& s) { return Narrow(reinterpret_cast<const wchar_t*>(s.c_str())); }
 
+// A UTF-8 text as the file of a registry script holds it: UTF-16LE after a byte-order mark.
+std::string FileText(const std::string& text)
+{
+    const WideText w = Widen(text);
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.str().data()), w.str().size() * 2);
+}
+
 class OriginalSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { copytest::Remove(); }
@@ -275,6 +282,11 @@ TEST_F(OriginalSettingsTest, AFileThatIsNotAWholeCopyIsNoCopy)
     const Case cases[] = {
         {"garbage", "\x13\x37 not a registry script at all \xFF\x00\x01"},
         {"another program's text", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n"},
+        {"a script whose key deletions cover every key a run changes",
+         FileText("Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+                  "[-HKEY_LOCAL_MACHINE\\SYSTEM]\r\n\r\n[-HKEY_CURRENT_USER\\Software]\r\n\r\n")},
+        {"the copy and a block after its end",
+         whole + FileText("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n\"planted\"=\"x\"\r\n\r\n").substr(2)},
         {"half of the copy", whole.substr(0, whole.size() / 2)},
         {"the copy less its last byte", whole.substr(0, whole.size() - 1)},
         {"the copy less its closing empty line", whole.substr(0, whole.size() - 4)},
