@@ -74,7 +74,7 @@ const std::vector<KeyToSave>& KeysToSave()
     return keys;
 }
 
-std::u16string FullPath(HKEY root, const std::u16string& path) { return CopyPath(root, path); }
+std::u16string FullPath(HKEY root, const std::u16string& path) { return CopyKeyPath(root, path); }
 
 // Writes the copy's text into the file as it is read from the registry.
 class CopyWriter : public TRegTreeVisitor {

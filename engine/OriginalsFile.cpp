@@ -46,7 +46,7 @@ std::u16string OriginalSettingsPath()
     return appData + u"\\" + kFolder + u"\\" + kFileName;
 }
 
-std::u16string CopyPath(HKEY root, const std::u16string& path)
+std::u16string CopyKeyPath(HKEY root, const std::u16string& path)
 {
     return std::u16string(regfile::RootName(root)) + u"\\" + path;
 }
@@ -149,7 +149,7 @@ bool OriginalsAllowDeleting(HKEY root, const char* catalogued, const char* subtr
     const WriteOnceFile file(copy);
     std::vector<std::u16string> leftInPlace;
     if (!LooksLikeWholeCopy(file, leftInPlace)) return true;
-    const std::u16string full = CopyPath(root, path) + u"\\" + name;
+    const std::u16string full = CopyKeyPath(root, path) + u"\\" + name;
     for (const std::u16string& left : leftInPlace)
         if (SameRegistryName(left, full)) return false;
     return true;

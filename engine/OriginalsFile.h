@@ -24,7 +24,7 @@ std::u16string OriginalSettingsPath();
 inline constexpr std::size_t kLargestOriginalsCopy = std::size_t(64) << 20;
 
 // "HKEY_LOCAL_MACHINE\\path", as the copy names keys.
-std::u16string CopyPath(HKEY root, const std::u16string& path);
+std::u16string CopyKeyPath(HKEY root, const std::u16string& path);
 
 // The closing lines for a copy whose text so far is `charsBefore` characters long.
 std::u16string ClosingLines(std::size_t charsBefore, const std::vector<std::u16string>& leftInPlace);
