@@ -1,5 +1,6 @@
 #include "engine/Catalogue.h"
 
+#include "engine/OriginalsFile.h"
 #include "platform/classlib/Registry.h"
 
 namespace {
@@ -80,7 +81,7 @@ constexpr OptionGroup kOptionGroups[kOptionGroupCount] = {
 constexpr std::span<const RegistrySetting> kRestoreSet = Entries(iRestoreBootDefrag, kSettingCount);
 
 // What kept the step from being made in full.
-SettingShortfall Perform(TRegistry& reg, const RegistryStep& step)
+SettingShortfall Perform(TRegistry& reg, const RegistrySetting& setting, const RegistryStep& step)
 {
     switch (step.operation) {
     case Op::WriteInteger: reg.WriteInteger(step.name, step.number); break;
@@ -90,6 +91,9 @@ SettingShortfall Perform(TRegistry& reg, const RegistryStep& step)
     // A subtree that was not there is as good as deleted; one that is still there, even in part,
     // is a setting not made.
     case Op::DeleteKey:
+        // Behind a link, or left in place by the copy of the originals: kept, a setting not made.
+        if (!OriginalsAllowDeleting(RootKeyOf(setting.root), setting.path, step.name))
+            return SettingShortfall::NotAllChanged;
         switch (reg.DeleteKeyTree(step.name)) {
         case TKeyDeletion::Deleted:
         case TKeyDeletion::WasAbsent: break;
@@ -115,7 +119,7 @@ SettingShortfall ApplySetting(const RegistrySetting& setting)
     if (!reg.OpenKey(setting.path, true)) return SettingShortfall::Refused;
     SettingShortfall result = SettingShortfall::None;
     for (const RegistryStep& step : setting.steps) {
-        const SettingShortfall shortfall = Perform(reg, step);
+        const SettingShortfall shortfall = Perform(reg, setting, step);
         // A refusal says the most: what to do about it (run as an administrator) is known.
         if (shortfall == SettingShortfall::Refused || result == SettingShortfall::None) result = shortfall;
     }

@@ -144,6 +144,7 @@ const TRegistryApi& RealRegistryApi()
         &::RegCreateKeyExA,  &::RegOpenKeyExA,   &::RegSetValueExA, &::RegDeleteValueA,
         &::RegCloseKey,      &::RegOpenKeyExW,   &::RegEnumKeyExW,  &::RegQueryInfoKeyW,
         &::RegEnumValueW,    &::RegQueryValueExW, &OpenKeyNoFollow,  &DeleteKeyNoFollow,
+        &::RegCreateKeyExW,  &::RegSetValueExW,  &::RegDeleteValueW,
     };
     return real;
 }

@@ -31,6 +31,11 @@ struct TRegistryApi {
     // access: the deletion goes through it instead of opening the key again. The caller still
     // closes it.
     LSTATUS(WINAPI* DeleteKeyW)(HKEY parent, LPCWSTR name, DWORD length, HKEY opened);
+
+    // Putting the saved copy back: names and data exactly as saved.
+    decltype(&::RegCreateKeyExW) CreateKeyExW;
+    decltype(&::RegSetValueExW) SetValueExW;
+    decltype(&::RegDeleteValueW) DeleteValueW;
 };
 
 // The real functions.

@@ -53,22 +53,6 @@ LSTATUS VisitValues(HKEY key, TRegKeyInfo& info, TRegTreeVisitor& visitor)
 // case): what an import re-creates the key as. ERROR_FILE_NOT_FOUND when no child matches.
 LSTATUS StoredName(HKEY parent, const std::u16string& name, std::u16string& stored)
 {
-    using CompareFunction = LONG(WINAPI*)(const void*, const void*, BOOLEAN);
-    struct Counted {
-        USHORT length, maximumLength;
-        const char16_t* buffer;
-    };
-    // ntdll's comparison is the one the registry matches names with.
-    static const auto compare = reinterpret_cast<CompareFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlCompareUnicodeString")));
-    const auto same = [&](const std::u16string& candidate) {
-        if (candidate.size() != name.size()) return false;
-        if (candidate == name) return true;
-        if (!compare || name.size() > 0x7FFF) return false;
-        const Counted a{USHORT(name.size() * 2), USHORT(name.size() * 2), name.data()};
-        const Counted b{USHORT(candidate.size() * 2), USHORT(candidate.size() * 2), candidate.data()};
-        return compare(&a, &b, TRUE) == 0;
-    };
     TRegKeyInfo info;
     if (const LSTATUS rc = QueryKeyInfo(parent, info); rc != ERROR_SUCCESS) return rc;
     std::u16string candidate;
@@ -76,7 +60,7 @@ LSTATUS StoredName(HKEY parent, const std::u16string& name, std::u16string& stor
         // As in a walk: fewer subkeys than counted is a failure, not the end.
         if (const LSTATUS rc = EnumSubkey(parent, index, info.longestSubkey, candidate); rc != ERROR_SUCCESS)
             return rc;
-        if (same(candidate)) {
+        if (SameRegistryName(candidate, name)) {
             stored = candidate;
             return ERROR_SUCCESS;
         }
@@ -114,6 +98,46 @@ LSTATUS OpenChildForReading(HKEY parent, const std::u16string& name, ApiRegKey& 
     HKEY opened = nullptr;
     const LSTATUS rc = RegistryApi().OpenChildW(parent, Wide(name), DWORD(name.size()), ReadAccess(), &opened);
     return Accept(rc, opened, key);
+}
+
+LSTATUS OpenPathNoFollow(HKEY root, const std::u16string& path, ApiRegKey& key)
+{
+    key.reset();
+    ApiRegKey level;
+    HKEY at = root;
+    for (std::size_t begin = 0; begin <= path.size();) {
+        std::size_t end = path.find(u'\\', begin);
+        if (end == std::u16string::npos) end = path.size();
+        if (end > begin) {
+            ApiRegKey next;
+            if (const LSTATUS rc = OpenChildForReading(at, path.substr(begin, end - begin), next); rc != ERROR_SUCCESS)
+                return rc;
+            level = std::move(next);
+            at = level.get();
+        }
+        begin = end + 1;
+    }
+    if (!level) return ERROR_INVALID_PARAMETER;  // no name is no key below the root
+    key = std::move(level);
+    return ERROR_SUCCESS;
+}
+
+bool SameRegistryName(std::u16string_view a, std::u16string_view b)
+{
+    using CompareFunction = LONG(WINAPI*)(const void*, const void*, BOOLEAN);
+    struct Counted {
+        USHORT length, maximumLength;
+        const char16_t* buffer;
+    };
+    // ntdll's comparison is the one the registry matches names with.
+    static const auto compare = reinterpret_cast<CompareFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlCompareUnicodeString")));
+    if (a.size() != b.size()) return false;
+    if (a == b) return true;
+    if (!compare || a.size() > 0x7FFF) return false;
+    const Counted x{USHORT(a.size() * 2), USHORT(a.size() * 2), a.data()};
+    const Counted y{USHORT(b.size() * 2), USHORT(b.size() * 2), b.data()};
+    return compare(&x, &y, TRUE) == 0;
 }
 
 LSTATUS ReadValue(HKEY key, const std::u16string& name, TRegValue& value)

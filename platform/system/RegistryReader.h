@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "platform/system/RegistryApi.h"
 
@@ -18,6 +19,15 @@ struct TRegValue {
 // whole name (a symbolic link is opened as the link, never what it points to).
 LSTATUS OpenPathForReading(HKEY parent, const std::u16string& path, ApiRegKey& key);
 LSTATUS OpenChildForReading(HKEY parent, const std::u16string& name, ApiRegKey& key);
+
+// Opens root\path for reading one level at a time, each key as itself (OpenChildForReading):
+// a symbolic link on the way is opened as the link, whose own subkeys are none, so the path then
+// reads as absent (ERROR_FILE_NOT_FOUND) where the registry's own resolution would have followed it.
+LSTATUS OpenPathNoFollow(HKEY root, const std::u16string& path, ApiRegKey& key);
+
+// Whether two key or value names are one to the registry: its own comparison
+// (RtlCompareUnicodeString ignoring case), not an ASCII folding. Paths compare the same way.
+bool SameRegistryName(std::u16string_view a, std::u16string_view b);
 
 // One value by name: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when absent, or the failure.
 LSTATUS ReadValue(HKEY key, const std::u16string& name, TRegValue& value);

@@ -81,6 +81,7 @@ bool WriteOnceFile::Open()
 {
     Discard();
     failed_ = false;
+    flushed_ = 0;
     if (!MakeFolder(FolderOf(path_))) return false;
     RemoveLeftovers();
     // A name of this process's own, so that two instances never share a temporary file.
@@ -142,6 +143,52 @@ bool WriteOnceFile::Read(std::vector<BYTE>& bytes, std::size_t limit) const
     return true;
 }
 
+bool WriteOnceFile::ReadPart(unsigned long long offset, std::size_t count, std::vector<BYTE>& bytes,
+                             unsigned long long& size) const
+{
+    bytes.clear();
+    size = 0;
+    const HANDLE h = CreateFileW(Wide(path_), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const UniqueKernelHandle file(h);
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(h, &length) || length.QuadPart < 0) return false;
+    size = static_cast<unsigned long long>(length.QuadPart);
+    if (offset >= size) return true;
+    if (count > size - offset) count = std::size_t(size - offset);
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) return false;
+    bytes.resize(count);
+    std::size_t done = 0;
+    while (done < count) {
+        DWORD read = 0;
+        const DWORD chunk = DWORD(count - done < 0x100000 ? count - done : 0x100000);
+        if (!ReadFile(h, bytes.data() + done, chunk, &read, nullptr) || read == 0) return false;
+        done += read;
+    }
+    return true;
+}
+
+bool WriteOnceFile::Truncate(unsigned long long size)
+{
+    if (failed_ || !file_ || size > Written()) return false;
+    if (size >= flushed_) {
+        buffer_.resize(std::size_t(size - flushed_));
+        return true;
+    }
+    buffer_.clear();
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.get())) {
+        failed_ = true;
+        return false;
+    }
+    flushed_ = size;
+    return true;
+}
+
 bool WriteOnceFile::Write(std::span<const BYTE> bytes)
 {
     if (failed_ || !file_) return false;
@@ -158,6 +205,7 @@ bool WriteOnceFile::FlushBuffer()
         if (!WriteFile(file_.get(), buffer_.data() + done, chunk, &written, nullptr) || written == 0)
             failed_ = true;
         done += written;
+        flushed_ += written;
     }
     buffer_.clear();
     return !failed_;

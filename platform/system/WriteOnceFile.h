@@ -37,8 +37,16 @@ public:
     bool Open();
     // The file's content, when it is there and can be read whole (at most `limit` bytes).
     bool Read(std::vector<BYTE>& bytes, std::size_t limit) const;
+    // The file's size and up to `count` bytes of it from `offset` on (fewer at its end), read
+    // without reading the rest: for a look at its beginning and its end, whatever its size.
+    bool ReadPart(unsigned long long offset, std::size_t count, std::vector<BYTE>& bytes,
+                  unsigned long long& size) const;
     // Buffered; false once any write has failed (later ones do nothing).
     bool Write(std::span<const BYTE> bytes);
+    // How many bytes the writes have given so far.
+    unsigned long long Written() const { return flushed_ + buffer_.size(); }
+    // Takes back what was written past the first `size` bytes (size <= Written()).
+    bool Truncate(unsigned long long size);
     // Writes out the rest, flushes, closes and renames. AlreadyThere when the name was taken
     // meanwhile (the other file stays as it is); the temporary file is gone in every case.
     Result Commit();
@@ -55,5 +63,6 @@ private:
     std::u16string temporary_;
     UniqueKernelHandle file_;
     std::vector<BYTE> buffer_;
+    unsigned long long flushed_ = 0;  // bytes in the temporary file
     bool failed_ = false;
 };

@@ -59,6 +59,22 @@ TEST_F(CatalogueTest, EachProcedureCreatesItsKeyAndWritesExactly)
                                " " + e.value + (e.after.type == REG_NONE ? " -> failed" : ""));
         if (p.effects.empty()) {  // the two subkey deletions on an empty NameSpace
             for (const std::string& g : {kGuid1, kGuid2}) {
+                // First the path down, key by key as itself, for a link on the way: the subkey is
+                // looked up there and, being absent, by the registry's own resolution too.
+                std::string at = p.rootName;
+                const std::string path = KeyPath(p);
+                // Each level is measured too: one reached through a key without subkeys of its
+                // own was reached through a link.
+                for (std::size_t begin = 0, end = 0; end != std::string::npos; begin = end + 1) {
+                    end = path.find('\\', begin);
+                    expected.push_back("OpenKeyEx " + at + " " + path.substr(begin, end - begin));
+                    if (begin > 0) expected.push_back("CloseKey " + at);
+                    at += "\\" + path.substr(begin, end - begin);
+                    expected.push_back("QueryInfoKey " + at);
+                }
+                expected.push_back("OpenKeyEx " + key + " " + g + " -> failed");
+                expected.push_back("OpenKeyEx " + std::string(p.rootName) + " " + path + "\\" + g + " -> failed");
+                expected.push_back("CloseKey " + key);
                 expected.push_back("OpenKeyEx " + key + " " + g + " -> failed");
                 expected.push_back("DeleteKey " + key + " " + g + " -> failed");
             }

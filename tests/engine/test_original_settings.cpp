@@ -16,6 +16,13 @@ namespace {
 
 std::string Utf8(const std::u16string& s) { return Narrow(reinterpret_cast<const wchar_t*>(s.c_str())); }
 
+// A UTF-8 text as the file of a registry script holds it: UTF-16LE after a byte-order mark.
+std::string FileText(const std::string& text)
+{
+    const WideText w = Widen(text);
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.str().data()), w.str().size() * 2);
+}
+
 class OriginalSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { copytest::Remove(); }
@@ -90,8 +97,8 @@ TEST_F(OriginalSettingsTest, ImportingTheCopyAfterTheTweaksBringsBackEveryState)
     }
 }
 
-// What the odd originals look like in the copy: absent values as deletions, absent keys deleted
-// at their topmost absent key, the present subtree in full and the absent one deleted.
+// What the odd originals look like in the copy: absent values as deletions, also in a key that is
+// absent (the key itself is never deleted), the present subtree in full and the absent one deleted.
 TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
 {
     copytest::PlantOddOriginals();
@@ -103,7 +110,7 @@ TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
                  "\"Enable\"=-\r\n",
              "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Services\\stisvc]\r\n\"Start\"=\"3\"\r\n",
              "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n\"NoSaveSettings\"=-\r\n",
-             "\r\n[-" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n",
+             "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n\"NoNetCrawling\"=-\r\n",
              "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Control\\FileSystem]\r\n\"NtfsMftZoneReservation\"=hex(4):02,00,00\r\n",
              "\r\n[-" + hklm + kNameSpace + "\\" + kGuid2 + "]\r\n",
              "\r\n[" + hklm + kNameSpace + "\\" + kGuid1 + "\\＼SOFTWARE＼Victim\\inner ✓]\r\n@=\"deeper\"\r\n",
@@ -115,25 +122,51 @@ TEST_F(OriginalSettingsTest, AbsentValuesAndKeysAreDeletionsInTheCopy)
     EXPECT_EQ(std::string::npos, text.find("\"DisplayName\""));
 }
 
-// A key a run would create where a whole branch is absent: the import deletes the topmost
-// absent key, once.
-TEST_F(OriginalSettingsTest, AnAbsentBranchIsDeletedFromItsTopmostAbsentKey)
+// Keys a run creates are never deleted by the copy: where a whole branch was absent, the copy
+// deletes the values the run writes, as values. What other software writes later beside them
+// (in a key the run created, or below one) is still there after the import; the originals are back.
+TEST_F(OriginalSettingsTest, AnAbsentKeyIsNeverDeletedOnlyTheValuesTheRunWrites)
 {
+    const std::string hklm = "HKEY_LOCAL_MACHINE\\", hkcu = "HKEY_CURRENT_USER\\";
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer");
     regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg");
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem");
+    regtest::DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies");
+    regtest::DeleteTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced");
+    const std::string before = copytest::StateOfEverything();
     ASSERT_EQ(OriginalsCopy::Saved, Save());
     const std::string text = CopyText();
-    const std::string remote = "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer]";
-    EXPECT_NE(std::string::npos, text.find("\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Dfrg]\r\n"));
-    EXPECT_NE(std::string::npos, text.find("\r\n" + remote + "\r\n"));
-    EXPECT_EQ(text.find(remote), text.rfind(remote)) << "once";
-    EXPECT_EQ(std::string::npos, text.find("NameSpace")) << "nothing below a deleted key";
+    EXPECT_EQ(std::string::npos, text.find("[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Dfrg"));
+    EXPECT_EQ(std::string::npos, text.find("[-" + hkcu));
+    EXPECT_EQ(std::string::npos, text.find("[-" + hklm + "SYSTEM"));
+    EXPECT_EQ(std::string::npos, text.find("RemoteComputer]"));
+    for (const std::string& block : {
+             "\r\n[" + hklm + "SOFTWARE\\Microsoft\\Dfrg\\BootOptimizeFunction]\r\n\"OptimizeComplete\"=-\r\n\"Enable\"=-\r\n",
+             "\r\n[" + hkcu + "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer]\r\n\"NoSaveSettings\"=-\r\n",
+             "\r\n[" + hklm + "SYSTEM\\CurrentControlSet\\Control\\FileSystem]\r\n\"NtfsMftZoneReservation\"=-\r\n",
+             // The subkeys themselves keep their exact round trip: absent, so absent again.
+             "\r\n[-" + hklm + kNameSpace + "\\" + kGuid1 + "]\r\n",
+         })
+        EXPECT_NE(std::string::npos, text.find(block)) << block;
+
     copytest::ApplyEveryTweak();
-    ASSERT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace));
+    // Other software, after the run.
+    struct Later {
+        HKEY root;
+        std::string path, name;
+    };
+    const Later later[] = {
+        {HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "DisableTaskMgr"},
+        {HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "HideFileExt"},
+        {HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "LongPathsEnabled"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg\\Statistics", "Last"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer", "Other"},
+    };
+    for (const Later& l : later) regtest::WriteValue(l.root, l.path, l.name, {REG_DWORD, regtest::Dword(1)});
     ASSERT_EQ(0, copytest::Import(copytest::Path()));
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer"));
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Dfrg"));
-    EXPECT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer"));
+    for (const Later& l : later) EXPECT_TRUE(regtest::ValueExists(l.root, l.path, l.name)) << l.path << " " << l.name;
+    for (const Later& l : later) regtest::DeleteValue(l.root, l.path, l.name);
+    EXPECT_EQ(before, copytest::StateOfEverything());
 }
 
 // Making the copy changes nothing: it reads through the wide functions with read access only,
@@ -249,14 +282,18 @@ TEST_F(OriginalSettingsTest, AFileThatIsNotAWholeCopyIsNoCopy)
     const Case cases[] = {
         {"garbage", "\x13\x37 not a registry script at all \xFF\x00\x01"},
         {"another program's text", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n"},
+        {"a script whose key deletions cover every key a run changes",
+         FileText("Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n"
+                  "[-HKEY_LOCAL_MACHINE\\SYSTEM]\r\n\r\n[-HKEY_CURRENT_USER\\Software]\r\n\r\n")},
+        {"the copy and a block after its end",
+         whole + FileText("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n\"planted\"=\"x\"\r\n\r\n").substr(2)},
         {"half of the copy", whole.substr(0, whole.size() / 2)},
         {"the copy less its last byte", whole.substr(0, whole.size() - 1)},
         {"the copy less its closing empty line", whole.substr(0, whole.size() - 4)},
         {"the copy cut before its last key", whole.substr(0, lastBlock + 4)},
         {"the header alone", whole.substr(0, whole.find(std::string("\n\0", 2)) + 2) + std::string("\r\0\n\0", 4)},
         {"the copy less one value it saves", without("\"Enable\"=-\r\n")},
-        {"the copy less a key's deletion",
-         without("\r\n[-HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n")},
+        {"the copy less a value's deletion in a key the run creates", without("\"NoNetCrawling\"=-\r\n")},
         {"the copy less a subtree's deletion", without("\r\n[-HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid2 + "]\r\n")},
     };
     for (const Case& c : cases) {
@@ -370,9 +407,12 @@ TEST_F(OriginalSettingsTest, AProfileThatCannotBeWrittenLeavesNothing)
     copytest::Remove();
 }
 
-// What a registry script cannot carry is not saved half right: a key name with a line break, or
-// a key path longer than the registry takes in one path (the import would reach another key).
-TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
+// A subtree the file cannot hold exactly (a name with a line break, a zero or a lone surrogate,
+// a key path longer than the registry takes in one path, more than the copy may hold) is not
+// saved half right, nor does it stop the copy: the copy says it is left in place and holds nothing
+// of it, the other subtree and every value are saved, and the deletion leaves it as it is, as a
+// setting not made, also in later runs of the same copy.
+TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsLeftInPlace)
 {
     struct Odd {
         const char* name;
@@ -381,22 +421,42 @@ TEST_F(OriginalSettingsTest, WhatTheFormatCannotCarryIsNotSaved)
     const Odd odds[] = {
         {"a key name with a line break", [](HKEY g) { wreg::Create(g, u"two\nlines"); }},
         {"a key name with a carriage return", [](HKEY g) { wreg::Create(g, u"two\rlines"); }},
+        {"a key name with a zero", [](HKEY g) { wreg::CreateNative(g, std::u16string(u"a\0b", 3)); }},
+        {"a key name with a lone surrogate", [](HKEY g) { wreg::Create(g, std::u16string(1, char16_t(0xD800)) + u"x"); }},
+        {"a value name with a line break", [](HKEY g) { wreg::SetDword(g, u"two\nlines", 1); }},
+        {"a value name with a lone low surrogate", [](HKEY g) { wreg::SetDword(g, std::u16string(1, char16_t(0xDC00)), 1); }},
         {"a path of more than 32,767 characters", [](HKEY g) { LongNames(g, 130); }},
     };
+    const std::string left = "\r\n; Left in place, not saved: HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid1 + "\r\n";
     for (const Odd& o : odds) {
         SCOPED_TRACE(o.name);
         copytest::Remove();
-        regtest::DeleteTree(HKEY_LOCAL_MACHINE, kNameSpace);
+        Program("RemoveRemoteNamespaces").run();
         o.plant(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get());
-        EXPECT_EQ(OriginalsCopy::Failed, Save());
-        EXPECT_TRUE(copytest::Listing(copytest::Folder()).empty());
+        regtest::WriteValue(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2 + "\\Inner", "v", {REG_DWORD, regtest::Dword(2)});
+        const std::string guid1 = copytest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+        ASSERT_EQ(OriginalsCopy::Saved, Save());
+        const std::string text = CopyText();
+        ExpectScriptFrame(text);
+        EXPECT_NE(std::string::npos, text.find(left));
+        EXPECT_EQ(std::string::npos, text.find("\\" + kGuid1 + "]")) << "nothing of it";
+        EXPECT_EQ(std::string::npos, text.find("\\" + kGuid1 + "\\"));
+        EXPECT_NE(std::string::npos, text.find("\\" + kGuid2 + "\\Inner]\r\n\"v\"=dword:00000002\r\n"));
+        EXPECT_NE(std::string::npos, text.find("\"NoNetCrawling\"="));
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(SettingShortfall::NotAllChanged, ApplySetting(*Program("RemoveRemoteNamespaces").setting));
+            EXPECT_EQ(guid1, copytest::Snapshot(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1));
+            EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2));
+            EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+        }
     }
     // Just short enough is saved.
     copytest::Remove();
     Program("RemoveRemoteNamespaces").run();
     LongNames(wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1).get(), 100);
     EXPECT_EQ(OriginalsCopy::Saved, Save());
-    Program("RemoveRemoteNamespaces").run();
+    EXPECT_EQ(std::string::npos, CopyText().find("Left in place"));
+    EXPECT_TRUE(Program("RemoveRemoteNamespaces").run());
 }
 
 // A link in a subtree is saved as the key it is: its SymbolicLinkValue, never its target's
@@ -428,6 +488,219 @@ TEST_F(OriginalSettingsTest, ALinkIsSavedAsItselfAndComesBackAsAPlainKey)
     EXPECT_TRUE(regtest::ValueExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link", "SymbolicLinkValue"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\Link\\Inside"));
     EXPECT_EQ(preciousBefore, copytest::Snapshot(HKEY_LOCAL_MACHINE, precious));
+    Program("RemoveRemoteNamespaces").run();
+}
+
+}  // namespace
+
+namespace {
+
+// The file as a strict reader of the format sees it: valid UTF-16 throughout, and inside quotes no
+// escape but \\ and \". Strings the quotes cannot carry so are in hex.
+TEST_F(OriginalSettingsTest, TheCopyHoldsOnlyWhatTheFormatHas)
+{
+    copytest::PlantOddOriginals();
+    {
+        wreg::Key g1 = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+        const char16_t lone[] = {u'a', char16_t(0xD800), u'b', 0};
+        wreg::SetValue(g1.get(), u"sz lone surrogate", REG_SZ, lone, sizeof lone);
+        wreg::SetValue(g1.get(), u"sz line break", REG_SZ, u"one\ntwo", sizeof(u"one\ntwo"));
+    }
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string bytes = copytest::Bytes(copytest::Path());
+    const std::u16string text(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            ASSERT_TRUE(i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) << "lone high surrogate at " << i;
+            ++i;
+        } else {
+            ASSERT_FALSE(c >= 0xDC00 && c <= 0xDFFF) << "lone low surrogate at " << i;
+        }
+    }
+    // Every backslash inside quotes is one of the two escapes.
+    const std::string t = CopyText();
+    for (std::size_t line = 0; line < t.size();) {
+        const std::size_t end = t.find("\r\n", line);
+        const std::string l = t.substr(line, end - line);
+        line = end + 2;
+        if (l.empty() || l[0] != '"') continue;
+        bool quoted = false;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            if (l[i] == '"') quoted = !quoted;
+            else if (quoted && l[i] == '\\') {
+                ASSERT_TRUE(i + 1 < l.size() && (l[i + 1] == '\\' || l[i + 1] == '"')) << l;
+                ++i;
+            }
+        }
+    }
+    EXPECT_NE(std::string::npos, t.find("\"sz lone surrogate\"=hex(1):61,00,00,d8,62,00,00,00\r\n"));
+    EXPECT_NE(std::string::npos, t.find("\"sz line break\"=hex(1):6f,00,6e,00,65,00,0a,00,74,00,77,00,6f,00,00,00\r\n"));
+    EXPECT_NE(std::string::npos, t.find("\"sz breaks\"=hex(1):"));
+    // And it all comes back.
+    const std::string before = copytest::StateOfEverything();
+    copytest::ApplyEveryTweak();
+    ASSERT_EQ(0, copytest::Import(copytest::Path()));
+    EXPECT_EQ(before, copytest::StateOfEverything());
+}
+
+// One limit for the writer and the reader: a subtree that would take the copy past it is left in
+// place rather than written into a copy no later run would take; a file past it is no copy.
+TEST_F(OriginalSettingsTest, ACopyIsNeverLargerThanWhatIsReadBack)
+{
+    Program("RemoveRemoteNamespaces").run();
+    {
+        // Each byte of binary data takes six in the file ("xx," in UTF-16).
+        std::vector<BYTE> big(kLargestOriginalsCopy / 6 + 4096, 0x5A);
+        wreg::Key g1 = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+        wreg::SetValue(g1.get(), u"big", REG_BINARY, big.data(), DWORD(big.size()));
+        wreg::Key g2 = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2);
+        wreg::SetDword(g2.get(), u"small", 3);
+    }
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string bytes = copytest::Bytes(copytest::Path());
+    EXPECT_LE(bytes.size(), kLargestOriginalsCopy);
+    const std::string text = CopyText();
+    EXPECT_NE(std::string::npos, text.find("; Left in place, not saved: HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid1 + "\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\\" + kGuid2 + "]\r\n\"small\"=dword:00000003\r\n"));
+    EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+    SavedOriginals saved;
+    EXPECT_EQ(OriginalsRead::Read, ReadOriginalSettings(OriginalSettingsPath(), saved));
+    EXPECT_FALSE(Program("RemoveRemoteNamespaces").run());
+    EXPECT_TRUE(regtest::ValueExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1, "big"));
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid2));
+
+    // A file past the limit, however whole it looks, is no copy, for a run and a restore alike.
+    std::string larger = bytes.substr(0, bytes.size() - 2 * 15);
+    const std::string fill = "\r\n;" + std::string(kLargestOriginalsCopy / 2 - bytes.size() / 2 + 64, 'x') + "\r\n";
+    std::string tail = text.substr(text.rfind("\r\n; The whole copy"));
+    const WideText w = Widen(text.substr(0, text.rfind("\r\n; The whole copy")) + fill);
+    larger = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.str().data()), w.str().size() * 2);
+    char digits[32];
+    const WideText wt = Widen(tail);
+    std::snprintf(digits, sizeof digits, "%020llu", static_cast<unsigned long long>(larger.size() + wt.str().size() * 2));
+    tail.replace(tail.find("bytes.") - 21, 20, digits);
+    const WideText closing = Widen(tail);
+    larger += std::string(reinterpret_cast<const char*>(closing.str().data()), closing.str().size() * 2);
+    ASSERT_GT(larger.size(), kLargestOriginalsCopy);
+    copytest::WriteBytes(copytest::Path(), larger);
+    EXPECT_EQ(OriginalsCopy::NotACopy, Save());
+    EXPECT_EQ(OriginalsRead::NotACopy, ReadOriginalSettings(OriginalSettingsPath(), saved));
+    copytest::Remove();
+    Program("RemoveRemoteNamespaces").run();
+}
+
+// A later run looks at the copy's ends only (its first line and its closing lines, which count
+// the file's bytes): anything cut, added or taken away fails that look whatever the file's size.
+// What a forger keeps consistent at the ends is for the restore's full check to refuse.
+TEST_F(OriginalSettingsTest, ALaterRunLooksAtTheCopysEndsAndTheRestoreAtAllOfIt)
+{
+    copytest::PlantOddOriginals();
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string whole = copytest::Bytes(copytest::Path());
+    const std::string block("\r\0\n\0[\0", 6);
+    const std::size_t middle = whole.find(block, whole.size() / 2);
+    ASSERT_NE(std::string::npos, middle);
+    const std::string extra = copytest::Bytes(copytest::Path()).substr(middle, 200);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case refused[] = {
+        {"a block inserted", whole.substr(0, middle) + extra + whole.substr(middle)},
+        {"a block taken away", whole.substr(0, middle) + whole.substr(middle + 200)},
+        {"the copy twice", whole + whole},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        copytest::WriteBytes(copytest::Path(), c.bytes);
+        EXPECT_EQ(OriginalsCopy::NotACopy, Save());
+        SavedOriginals saved;
+        EXPECT_EQ(OriginalsRead::NotACopy, ReadOriginalSettings(OriginalSettingsPath(), saved));
+    }
+    // The same size, other bytes in the middle: the run's look passes it, the full check does not.
+    std::string changed = whole;
+    changed.replace(middle + 6, 2, std::string("(\0", 2));
+    copytest::WriteBytes(copytest::Path(), changed);
+    EXPECT_EQ(OriginalsCopy::AlreadyThere, Save());
+    SavedOriginals saved;
+    EXPECT_EQ(OriginalsRead::NotACopy, ReadOriginalSettings(OriginalSettingsPath(), saved));
+    copytest::WriteBytes(copytest::Path(), whole);
+    EXPECT_EQ(OriginalsRead::Read, ReadOriginalSettings(OriginalSettingsPath(), saved));
+}
+
+// A link on the way down to the two subkeys, or at NameSpace itself, is never followed: the keys
+// it points to are neither saved nor deleted, the copy leaves both subtrees in place and a run
+// counts the setting as not made.
+TEST_F(OriginalSettingsTest, ALinkOnTheWayToTheSubkeysIsNotFollowed)
+{
+    const std::string target = "SOFTWARE\\QzClassesStandIn";
+    const std::string remote = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RemoteComputer";
+    struct Where {
+        const char* what;
+        std::string linkParent, linkName, below;  // below: the path from the target to the subkeys
+    };
+    const Where wheres[] = {
+        {"NameSpace itself", remote, "NameSpace", ""},
+        {"RemoteComputer, above it", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer", "RemoteComputer", "\\NameSpace"},
+    };
+    for (const Where& w : wheres) {
+        SCOPED_TRACE(w.what);
+        copytest::Remove();
+        regtest::DeleteTree(HKEY_LOCAL_MACHINE, remote);
+        regtest::DeleteTree(HKEY_LOCAL_MACHINE, target);
+        for (const std::string& g : {kGuid1, kGuid2})
+            regtest::WriteValue(HKEY_LOCAL_MACHINE, target + w.below + "\\" + g + "\\InprocServer32", "", {REG_SZ, regtest::Sz("shell32.dll")});
+        wreg::MakeLink(wreg::Create(HKEY_LOCAL_MACHINE, w.linkParent).get(), W(w.linkName), u"\\Registry\\Machine\\" + W(target));
+        ASSERT_TRUE(regtest::KeyExists(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1 + "\\InprocServer32")) << "the link leads there";
+        const std::string before = copytest::Snapshot(HKEY_LOCAL_MACHINE, target);
+
+        ASSERT_EQ(OriginalsCopy::Saved, Save());
+        const std::string text = CopyText();
+        EXPECT_EQ(std::string::npos, text.find("InprocServer32"));
+        EXPECT_EQ(std::string::npos, text.find("[-HKEY_LOCAL_MACHINE\\" + kNameSpace));
+        for (const std::string& g : {kGuid1, kGuid2})
+            EXPECT_NE(std::string::npos, text.find("; Left in place, not saved: HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + g + "\r\n"));
+        // Without the copy's word too: the link alone keeps them.
+        copytest::Remove();
+        EXPECT_EQ(SettingShortfall::NotAllChanged, ApplySetting(*Program("RemoveRemoteNamespaces").setting));
+        EXPECT_EQ(before, copytest::Snapshot(HKEY_LOCAL_MACHINE, target));
+        wreg::Remove(wreg::Create(HKEY_LOCAL_MACHINE, w.linkParent).get(), W(w.linkName));
+    }
+    regtest::DeleteTree(HKEY_LOCAL_MACHINE, target);
+    copytest::Remove();
+}
+
+// Names are matched as the registry matches them, beyond ASCII: a key of a saved subtree that
+// the file spells with other case (Ω and ω are one name to the registry) is the same key.
+TEST_F(OriginalSettingsTest, NamesMatchAsTheRegistryMatchesThem)
+{
+    Program("RemoveRemoteNamespaces").run();
+    {
+        wreg::Key g1 = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+        wreg::Key omega = wreg::Create(g1.get(), u"Ωmega");
+        wreg::Key inner = wreg::Create(omega.get(), u"inner");
+        wreg::SetDword(inner.get(), u"v", 7);
+    }
+    ASSERT_EQ(OriginalsCopy::Saved, Save());
+    const std::string text = CopyText();
+    const std::string inner = "\\" + kGuid1 + "\\Ωmega\\inner]";
+    const std::size_t at = text.find(inner);
+    ASSERT_NE(std::string::npos, at);
+    // The same copy, the inner key's line spelling its parent in lower case: same length, so the
+    // closing line still counts right.
+    std::string respelled = text;
+    respelled.replace(at, inner.size(), "\\" + kGuid1 + "\\ωmega\\inner]");
+    const WideText w = Widen(respelled);
+    const std::string file = copytest::WorkFolder() + "\\respelled.reg";
+    copytest::WriteBytes(file, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.str().data()), w.str().size() * 2));
+    SavedOriginals saved;
+    ASSERT_EQ(OriginalsRead::Read, ReadOriginalSettings(W(file), saved));
+    // Not so for a name the registry holds apart.
+    respelled.replace(at, inner.size(), "\\" + kGuid1 + "\\Ｏmega\\inner]");
+    const WideText other = Widen(respelled);
+    copytest::WriteBytes(file, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(other.str().data()), other.str().size() * 2));
+    EXPECT_EQ(OriginalsRead::NotACopy, ReadOriginalSettings(W(file), saved));
     Program("RemoveRemoteNamespaces").run();
 }
 

@@ -110,11 +110,36 @@ struct Outcome {
     int handlesLeft = 0;       // open handles once the procedure returned
 };
 
-// Expected outcome, from the step table alone.
-Outcome Predict(const Expected& p, const RegistrySeam::Call& refused)
+// Before each subtree's deletion, the path down to it is opened key by key as itself, for
+// reading only, to see that no link lies on the way: a key there that reads as absent, while the
+// registry's own resolution finds the subtree, keeps that subtree whole. Any other refusal there
+// leaves the deletion to meet it. The subtree whose check the call at `at` is part of: the
+// next one the deletion opens.
+bool IsLinkCheck(const RegistrySeam::Call& c) { return c.fn == Fn::OpenKeyEx && (c.access & DELETE) == 0; }
+std::string CheckedSubtree(const std::vector<RegistrySeam::Call>& calls, size_t at)
 {
+    for (size_t i = at; i < calls.size(); ++i)
+        if (calls[i].fn == Fn::OpenKeyEx && (calls[i].access & DELETE)) return calls[i].name;
+    return "";
+}
+
+// Expected outcome, from the step table alone.
+Outcome Predict(const Expected& p, const std::vector<RegistrySeam::Call>& calls, size_t at, LONG code)
+{
+    const RegistrySeam::Call& refused = calls[at];
     Outcome o;
     for (const Effect& e : p.effects) o.values.push_back(e.after);
+    if (p.effects.empty() && IsLinkCheck(refused)) {
+        std::set<std::string> all;
+        for (const std::string& k : regtest::KeyTree(HKEY_LOCAL_MACHINE, kNameSpace)) all.insert(k);
+        o.nameSpaceLeft.insert(kOther);
+        if (code == ERROR_FILE_NOT_FOUND && refused.options == REG_OPTION_OPEN_LINK) {
+            WithSubtree(CheckedSubtree(calls, at), all, o.nameSpaceLeft);
+            o.reached = false;
+        }
+        for (const std::string& k : std::set<std::string>(o.nameSpaceLeft)) WithAncestors(k, o.nameSpaceLeft);
+        return o;
+    }
     if (p.effects.empty()) {
         o.nameSpaceLeft = NameSpaceLeft(refused);
         // Anything of the two subtrees still standing is a setting not made.
@@ -209,7 +234,7 @@ TEST(RegistryRefusals, EveryCallOfEveryProcedureRefusedInTurn)
                 ++cases;
                 ++refusedKinds[calls[at].fn];
                 Prepare(p);
-                const Outcome expected = Predict(p, calls[at]);
+                const Outcome expected = Predict(p, calls, at, code.code);
                 RegistrySeam seam;
                 seam.RefuseCallAt(at, code.code);
                 const Outcome actual = Observe(p, seam);

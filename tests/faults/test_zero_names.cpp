@@ -81,8 +81,9 @@ public:
 
 class ZeroNames : public NameSpaceTest, public ::testing::WithParamInterface<Shape> {
 protected:
-    // The copy of the originals saved before any odd name is planted: a run then goes on to its
-    // procedures (a name with a zero cannot be written into a registry script).
+    // The copy of the originals saved before any odd name is planted, so that it holds the
+    // subtrees as they were and the deletion goes ahead (a name with a zero cannot be written into
+    // a registry script: where one is there when the copy is made, its subtree is left in place).
     static void SetUpTestSuite()
     {
         NameSpaceTest::SetUpTestSuite();

@@ -125,7 +125,7 @@ TEST_F(RegFileTest, OurTextIsRegeditsExportLessOrderingWhereRegeditsIsExact)
     const auto& values = mine.at("[" + kFullKey + "]");
     EXPECT_NE(values.end(), std::find(values.begin(), values.end(), "@=\"the default value\""));
     EXPECT_NE(values.end(), std::find(values.begin(), values.end(),
-                                      "\"sz escapes\"=\"a \\\"quoted\\\" C:\\\\path\\\\ and\\na line break\\r\tand a tab\""));
+                                      "\"sz escapes\"=\"a \\\"quoted\\\" C:\\\\path\\\\ and\ta tab\""));
 }
 
 TEST_F(RegFileTest, ValuesRegeditWouldNotGiveBackAreWrittenInHex)
@@ -195,7 +195,12 @@ TEST(RegFileText, DeletionsAndTheFrame)
     EXPECT_TRUE(regfile::CanWriteKey(std::u16string(32767, u'k')));
     EXPECT_FALSE(regfile::CanWriteKey(std::u16string(32768, u'k')));
     EXPECT_FALSE(regfile::CanNameValue(std::u16string(u"a\0b", 3)));
-    EXPECT_TRUE(regfile::CanNameValue(u"a\nb"));
+    // The format has no escape for a line break, nor a form for half a surrogate pair.
+    EXPECT_FALSE(regfile::CanNameValue(u"a\nb"));
+    EXPECT_FALSE(regfile::CanNameValue(u"a\rb"));
+    EXPECT_FALSE(regfile::CanNameValue(std::u16string(1, char16_t(0xD800))));
+    EXPECT_FALSE(regfile::CanWriteKey(u"HKEY_CURRENT_USER\\" + std::u16string(1, char16_t(0xDFFF))));
+    EXPECT_TRUE(regfile::CanNameValue(u"\U0001F600 \"quoted\" \\ \t"));
 }
 
 // A deletion line and a key deletion do what they say when regedit imports them: absent values
@@ -222,6 +227,61 @@ TEST(RegFileText, RegeditImportsTheDeletions)
     EXPECT_FALSE(regtest::ValueExists(HKEY_CURRENT_USER, kKey + "\\Keep", "goes"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kKey + "\\Gone"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kKey + "\\Never there"));
+}
+
+// The reader takes back exactly what the writer writes, every type and byte, and nothing in any
+// other form: a strict reader of the copy's own form.
+TEST_F(RegFileTest, TheReaderTakesExactlyWhatTheWriterWrites)
+{
+    copytest::PlantInexact(wreg::Create(HKEY_CURRENT_USER, kKey + "\\Inexact").get());
+    const std::string file = WriteScript(parent, "HKEY_CURRENT_USER\\Software", "QzFormat", folder + "\\read.reg");
+    regfile::Script script;
+    ASSERT_TRUE(regfile::ReadScript({reinterpret_cast<const BYTE*>(file.data()), file.size()}, script));
+    ASSERT_GT(script.blocks.size(), 40u);
+    int values = 0;
+    for (const regfile::Block& b : script.blocks) {
+        ASSERT_EQ(0u, b.path.find(u"HKEY_CURRENT_USER\\Software\\"));
+        wreg::Key key = wreg::Create(HKEY_CURRENT_USER, wreg::Utf8(b.path.substr(18)));
+        for (const regfile::Value& v : b.values) {
+            SCOPED_TRACE(wreg::Utf8(b.path) + " " + wreg::Utf8(v.name));
+            TRegValue stored;
+            ASSERT_EQ(ERROR_SUCCESS, ReadValue(key.get(), v.name, stored));
+            EXPECT_FALSE(v.deleted);
+            EXPECT_EQ(stored.type, v.type);
+            EXPECT_EQ(stored.data, v.data);
+            ++values;
+        }
+    }
+    EXPECT_GT(values, 150);
+
+    const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\QzFormat]\r\n";
+    const char* foreign[] = {
+        "\"a\"=\"b\\n\"",              // an escape the format does not have
+        "\"a\"=dword:1",                  // a dword in fewer digits
+        "\"a\"=dword:0000000G",
+        "\"a\"=hex:1,02",                 // a byte in one digit
+        "\"a\"=hex:01,02,",
+        "\"a\"=hex:0A",                   // upper case, which the writer never writes
+        "\"a\"=hex(01):00",               // a type with a leading zero
+        "\"a\"=hex(1):61,00,00,00",       // a string the quotes would carry
+        "\"a\"=hex(4):01,02,03,04",       // a dword of four bytes
+        "\"\"=dword:00000001",              // the default value not as @
+        "\"a=dword:00000001",
+        "a=dword:00000001",
+        "\"a\"=hex:01,\\\r\n 02",         // a continuation indented by one
+        "\"a\"=\"b\"\r\n; a comment between values",
+    };
+    for (const char* line : foreign) {
+        SCOPED_TRACE(line);
+        const WideText w = Widen(header + line + "\r\n\r\n");
+        const std::string bytes = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(w.str().data()), w.str().size() * 2);
+        EXPECT_FALSE(regfile::ReadScript({reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()}, script));
+    }
+    // A lone surrogate is not taken in quotes either.
+    std::u16string lone = u"\xFEFFWindows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\x]\r\n\"a\"=\"";
+    lone += char16_t(0xD800);
+    lone += u"\"\r\n\r\n";
+    EXPECT_FALSE(regfile::ReadScript(regfile::Bytes(lone), script));
 }
 
 }  // namespace

@@ -217,4 +217,56 @@ TEST_F(ReaderTest, TheTopmostAbsentKeyOfAPath)
     EXPECT_EQ(0, seam.OpenHandles());
 }
 
+// One comparison of names, the registry's own: case is folded beyond ASCII as the registry folds
+// it, and nothing else is taken for the same name.
+TEST(RegistryNames, AreComparedAsTheRegistryComparesThem)
+{
+    const struct {
+        std::u16string a, b;
+        bool same;
+    } cases[] = {
+        {u"NameSpace", u"namespace", true},
+        {u"Ωmega", u"ωMEGA", true},
+        {u"Ärger", u"ärger", true},
+        {u"Ā", u"ā", true},
+        {u"Omega", u"Ｏmega", false},   // a fullwidth letter is another letter
+        {u"a\\b", u"a＼b", false},     // and a fullwidth backslash another character
+        {u"ab", u"abc", false},
+        {std::u16string(u"a\0b", 3), std::u16string(u"a\0B", 3), true},
+        {std::u16string(u"a\0b", 3), u"a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(reinterpret_cast<const wchar_t*>(c.a.c_str())) + " / " +
+                     Narrow(reinterpret_cast<const wchar_t*>(c.b.c_str())));
+        EXPECT_EQ(c.same, SameRegistryName(c.a, c.b));
+        EXPECT_EQ(c.same, SameRegistryName(c.b, c.a));
+    }
+    // The registry agrees: a key made under one spelling opens under the other exactly when they
+    // are the same name to this comparison.
+    wreg::Key top = wreg::Create(HKEY_LOCAL_MACHINE, kTop);
+    for (const auto& c : cases) {
+        if (c.a.find(u'\0') != std::u16string::npos || c.a.find(u'\\') != std::u16string::npos) continue;
+        wreg::Create(top.get(), c.a);
+        EXPECT_EQ(c.same, wreg::Exists(top.get(), c.b));
+        wreg::Remove(top.get(), c.a);
+    }
+}
+
+// A path opened one key at a time as itself: a link on the way is opened as the link.
+TEST_F(ReaderTest, APathOpenedKeyByKeyOpensALinkAsItself)
+{
+    wreg::MakeLink(top, u"Link", u"\\Registry\\Machine\\" + W(kTarget));
+    ApiRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, OpenPathNoFollow(HKEY_LOCAL_MACHINE, W(kTop + "\\Link"), key));
+    TRegValue value;
+    EXPECT_EQ(ERROR_SUCCESS, ReadValue(key.get(), u"SymbolicLinkValue", value));
+    EXPECT_EQ(DWORD(REG_LINK), value.type);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, ReadValue(key.get(), u"precious", value));
+    ApiRegKey followed;
+    ASSERT_EQ(ERROR_SUCCESS, OpenPathForReading(HKEY_LOCAL_MACHINE, W(kTop + "\\Link"), followed));
+    EXPECT_EQ(ERROR_SUCCESS, ReadValue(followed.get(), u"precious", value));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, OpenPathNoFollow(HKEY_LOCAL_MACHINE, W(kTop + "\\Absent\\Below"), key));
+    EXPECT_FALSE(key);
+}
+
 }  // namespace

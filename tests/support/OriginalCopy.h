@@ -164,17 +164,18 @@ using expectedsettings::Expected;
 
 inline bool IsTweak(const Expected& p) { return std::string(p.name).rfind("Restore", 0) != 0; }
 
-// The state of everything a run can change: for each tweak's key, whether each key on its path
-// is there, and everything in and below the key itself.
+// The state of everything a run can change: for each tweak's key, everything in and below it. A
+// key that is absent and one that is there and empty read the same: the copy never deletes a key
+// the program made (an empty key left behind is harmless, another program's data in it is not).
 inline std::string StateOfEverything()
 {
     std::string all;
     for (const Expected& p : expectedsettings::Procedures()) {
         if (!IsTweak(p)) continue;
         const std::string path = expectedsettings::KeyPath(p);
-        for (std::size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1))
-            all += path.substr(0, end) + (regtest::KeyExists(p.root, path.substr(0, end)) ? ": there\n" : ": absent\n");
-        all += std::string(p.rootName) + " " + Snapshot(p.root, path);
+        const std::map<std::string, std::string> keys = wreg::Snapshot(p.root, path);
+        const bool empty = keys.empty() || (keys.size() == 1 && keys.begin()->second.empty());
+        all += std::string(p.rootName) + " " + (empty ? path + ": absent or empty\n" : Snapshot(p.root, path));
     }
     return all;
 }
@@ -212,6 +213,9 @@ inline const std::vector<Inexact>& InexactValues()
          "\"dword three bytes\"=dword:"},
         {u"dword five bytes", REG_DWORD, {1, 2, 3, 4, 5}, "\"dword five bytes\"=hex(4):01,02,03,04,05",
          "\"dword five bytes\"=dword:04030201"},
+        // Line breaks have no escape in the format (regedit's "\n" reads as the letter n elsewhere).
+        {u"sz breaks", REG_SZ, {'a', 0, '\n', 0, 'b', 0, '\r', 0, 0, 0}, "\"sz breaks\"=hex(1):61,00,0a,00,62,00,0d,00,00,00",
+         "\"sz breaks\"=\"a\\n"},
     };
     return all;
 }
@@ -225,8 +229,7 @@ inline void PlantEveryType(HKEY key)
     const char16_t text[] = u"plain text";
     Write(key, u"", REG_SZ, u"the default value", sizeof(u"the default value"));
     Write(key, u"sz", REG_SZ, text, sizeof text);
-    Write(key, u"sz escapes", REG_SZ, u"a \"quoted\" C:\\path\\ and\na line break\r\tand a tab",
-          sizeof(u"a \"quoted\" C:\\path\\ and\na line break\r\tand a tab"));
+    Write(key, u"sz escapes", REG_SZ, u"a \"quoted\" C:\\path\\ and\ta tab", sizeof(u"a \"quoted\" C:\\path\\ and\ta tab"));
     Write(key, u"sz empty", REG_SZ, u"", 2);
     Write(key, u"sz non-ASCII", REG_SZ, u"Opções ✓ 日本語 \U0001F600", sizeof(u"Opções ✓ 日本語 \U0001F600"));
     Write(key, u"expand", REG_EXPAND_SZ, u"%SystemRoot%\\x", sizeof(u"%SystemRoot%\\x"));
@@ -251,7 +254,6 @@ inline void PlantEveryType(HKEY key)
     Write(key, u"type 0x1234", 0x1234, bytes, 9);
     Write(key, u"type 0xffffffff", 0xFFFFFFFF, bytes, 2);
     Write(key, u"\"quoted\" name \\ with backslash", REG_SZ, u"q", 4);
-    Write(key, u"name with\na line break", REG_DWORD, &dword, 4);
     Write(key, u"=[brackets]=", REG_SZ, u"=", 4);
     Write(key, u"@", REG_SZ, u"not the default", sizeof(u"not the default"));
     Write(key, u"Ωμέγα 日本語 ＼SOFTWARE＼x Ā", REG_BINARY, bytes, 90);

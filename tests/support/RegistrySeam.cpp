@@ -78,6 +78,9 @@ RegistrySeam::RegistrySeam() : saved_(RegistryApi())
     api.QueryValueExW = &QueryValueExW;
     api.OpenChildW = &OpenChildW;
     api.DeleteKeyW = &DeleteKeyW;
+    api.CreateKeyExW = &CreateKeyExW;
+    api.SetValueExW = &SetValueExW;
+    api.DeleteValueW = &DeleteValueW;
 }
 
 RegistrySeam::~RegistrySeam()
@@ -358,6 +361,45 @@ LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, DWORD length, HK
     Call c = Begin(Fn::DeleteKey, s.PathOf(base), sub && length ? Narrow(sub, int(length)) : std::string());
     c.wide = true;
     if (s.Allowed(c)) c.result = s.saved_.DeleteKeyW(base, sub, length, opened);
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::CreateKeyExW(HKEY base, LPCWSTR sub, DWORD reserved, LPWSTR cls, DWORD options,
+                                          REGSAM sam, LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition)
+{
+    RegistrySeam& s = *active_;
+    const std::string name = sub ? Narrow(sub) : std::string();
+    Call c = Begin(Fn::CreateKeyEx, s.PathOf(base), name);
+    c.wide = true;
+    c.access = sam;
+    c.options = options;
+    c.target = Join(c.key, name);
+    if (s.Allowed(c)) {
+        c.result = s.saved_.CreateKeyExW(base, sub, reserved, cls, options, sam, sa, result, disposition);
+        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
+    }
+    s.Record(std::move(c));
+    return s.calls_.back().result;
+}
+
+LSTATUS WINAPI RegistrySeam::SetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                                         DWORD size)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::SetValueEx, s.PathOf(key), name ? Narrow(name) : std::string());
+    c.wide = true;
+    c.type = type;
+    if (data) c.data.assign(data, data + size);
+    if (s.Allowed(c)) c.result = s.saved_.SetValueExW(key, name, reserved, type, data, size);
+    return s.Record(std::move(c)).result;
+}
+
+LSTATUS WINAPI RegistrySeam::DeleteValueW(HKEY key, LPCWSTR name)
+{
+    RegistrySeam& s = *active_;
+    Call c = Begin(Fn::DeleteValue, s.PathOf(key), name ? Narrow(name) : std::string());
+    c.wide = true;
+    if (s.Allowed(c)) c.result = s.saved_.DeleteValueW(key, name);
     return s.Record(std::move(c)).result;
 }
 

@@ -119,6 +119,10 @@ private:
     static LSTATUS WINAPI QueryValueExW(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
     static LSTATUS WINAPI OpenChildW(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
     static LSTATUS WINAPI DeleteKeyW(HKEY, LPCWSTR, DWORD, HKEY);
+    static LSTATUS WINAPI CreateKeyExW(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY,
+                                       LPDWORD);
+    static LSTATUS WINAPI SetValueExW(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
+    static LSTATUS WINAPI DeleteValueW(HKEY, LPCWSTR);
 
     LONG Verdict(const Call& call) const;
     bool Allowed(Call& call) const;

@@ -3,6 +3,7 @@
 #include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
 #include "support/ExpectedSettings.h"
+#include "support/OriginalCopy.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
@@ -291,6 +292,41 @@ INSTANTIATE_TEST_SUITE_P(Keys, RestoreKeys,
                                          KeyCase{"EnterThenEnter", VK_RETURN, VK_RETURN},
                                          KeyCase{"SpaceThenEscape", VK_SPACE, VK_ESCAPE}),
                          [](const testing::TestParamInfo<KeyCase>& i) { return i.param.what; });
+
+// "Restore..." saves the copy of the original settings before it changes anything. Where it
+// cannot (a plain file where the copy's folder goes), nothing is written and the box says why;
+// once it can, the copy holds the values from before the defaults.
+TEST_F(RestoreDialog, WithoutTheCopyOfTheOriginalsNothingIsRestored)
+{
+    copytest::Remove();
+    copytest::WriteBytes(copytest::Folder(), "in the way");
+    const std::string before = Snapshot();
+    {
+        RegistrySeam seam;
+        ui::BoxCloser closer(VK_RETURN);
+        ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) { PressRestore(d); }));
+        EXPECT_TRUE(seam.ProcedureOpens().empty());
+        for (RegistrySeam::Fn writer : {RegistrySeam::Fn::SetValueEx, RegistrySeam::Fn::DeleteValue})
+            EXPECT_TRUE(seam.CallsOf(writer).empty()) << RegistrySeam::Name(writer);
+        auto boxes = closer.Boxes();
+        ASSERT_EQ(1u, boxes.size());
+        ExpectPlainBox(boxes[0], "Not restored: the original settings could not be saved.");
+    }
+    EXPECT_EQ(before, Snapshot());
+    EXPECT_EQ(kOptimized, ReadValues());
+
+    copytest::Remove();
+    {
+        ui::BoxCloser closer(VK_RETURN);
+        ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) { PressRestore(d); }));
+        auto boxes = closer.Boxes();
+        ASSERT_EQ(1u, boxes.size());
+        ExpectPlainBox(boxes[0], "Restored!");
+    }
+    EXPECT_EQ(kRestored, ReadValues());
+    const std::string copy = copytest::Text(copytest::Bytes(copytest::Path()));
+    EXPECT_NE(std::string::npos, copy.find("\"OptimizeComplete\"=\"Yes\"\r\n\"Enable\"=\"Y\"\r\n")) << "the values from before";
+}
 
 // Keys that cannot be opened (no rights on HKLM) are skipped by the procedures; the box then says
 // the restore is not complete instead of claiming success.

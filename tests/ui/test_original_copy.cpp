@@ -4,6 +4,8 @@
 #include "support/gtest.h"
 
 #include "support/OriginalCopy.h"
+#include "engine/Catalogue.h"
+#include "engine/StatusTexts.h"
 #include "support/RunWindowTest.h"
 
 using namespace expectedsettings;
@@ -176,6 +178,67 @@ TEST_F(OriginalCopyRun, ARunThatChangesNothingMakesNoCopy)
     Tick();
     EXPECT_TRUE(copytest::Exists(copytest::Path()));
     EXPECT_EQ(4u, seam->ProcedureOpens().size());
+}
+
+// A child named with a zero character below a NameSpace subkey (only the native calls make one).
+void PlantUnnameable()
+{
+    wreg::Key g1 = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+    wreg::CreateNative(g1.get(), std::u16string(u"zero\0name", 9));
+}
+bool UnnameableThere()
+{
+    wreg::Key g1 = wreg::Create(HKEY_LOCAL_MACHINE, kNameSpace + "\\" + kGuid1);
+    return wreg::Exists(g1.get(), std::u16string(u"zero\0name", 9));
+}
+// Takes it away on every path out of a case, by the program's own deletion with no copy to heed.
+struct UnnameableGoes {
+    ~UnnameableGoes()
+    {
+        copytest::Remove();
+        Program("RemoveRemoteNamespaces").run();
+    }
+};
+
+// A subtree the copy cannot hold does not stop the run: it is left in place, said to be a setting
+// not changed, and every other setting is saved and made, in this run and the next.
+TEST_F(OriginalCopyRun, ASubtreeTheCopyCannotHoldIsLeftInPlaceAndTheRestIsMade)
+{
+    const UnnameableGoes cleanup;
+    copytest::PlantOddOriginals();
+    PlantUnnameable();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the run that saves the copy" : "a later run");
+        seam->ClearLog();
+        Run();
+        EXPECT_EQ(std::string(kStatusPartlyNotChanged) + " | bar 100 | default | off", runtest::RunState());
+        EXPECT_TRUE(UnnameableThere());
+        EXPECT_EQ(regtest::Dword(0), regtest::ReadValue(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
+                                                        "NoSaveSettings").data);
+        EXPECT_EQ(regtest::Dword(1), regtest::ReadValue(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
+                                                        "NoNetCrawling").data);
+        EXPECT_EQ(regtest::Dword(3), regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem",
+                                                        "NtfsMftZoneReservation").data);
+    }
+    const std::string text = copytest::Text(copytest::Bytes(copytest::Path()));
+    EXPECT_NE(std::string::npos, text.find("; Left in place, not saved: HKEY_LOCAL_MACHINE\\" + kNameSpace + "\\" + kGuid1 + "\r\n"));
+}
+
+// Both shortfalls in one run, a key refused and a subtree left in place: the refusal is said,
+// since what to do about it (run as an administrator) is known.
+TEST_F(OriginalCopyRun, ARefusedKeyIsSaidBeforeASubtreeLeftInPlace)
+{
+    const UnnameableGoes cleanup;
+    copytest::PlantOddOriginals();
+    PlantUnnameable();
+    seam->Refuse([](const RegistrySeam::Call& c) {
+        return c.fn == RegistrySeam::Fn::CreateKeyEx && c.target.find("Policies\\Explorer") != std::string::npos
+                   ? LONG(ERROR_ACCESS_DENIED)
+                   : LONG(ERROR_SUCCESS);
+    });
+    Run();
+    EXPECT_EQ(std::string(kStatusPartlyRefused) + " | bar 100 | default | off", runtest::RunState());
+    EXPECT_TRUE(UnnameableThere());
 }
 
 }  // namespace
