@@ -314,9 +314,12 @@ TEST_F(OriginalsRestoreTest, WritesThroughTheRegistryLayerInTheNativeView)
     EXPECT_EQ(OriginalsRestore::Restored, RestoreOriginalSettings());
     EXPECT_FALSE(seam.CallsOf(Fn::SetValueEx).empty());
     for (const RegistrySeam::Call& c : seam.Calls()) {
-        if (c.fn == Fn::CreateKeyEx || c.fn == Fn::OpenKeyEx)
+        if (c.fn == Fn::CreateKeyEx || c.fn == Fn::OpenKeyEx) {
             EXPECT_EQ(regtest::NativeView(), c.access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY)) << c.target;
-        if (c.fn == Fn::SetValueEx) EXPECT_TRUE(c.wide) << c.name;
+        }
+        if (c.fn == Fn::SetValueEx) {
+            EXPECT_TRUE(c.wide) << c.name;
+        }
     }
     EXPECT_EQ(0, seam.OpenHandles());
     EXPECT_EQ(0, seam.StrayCloses());
