@@ -319,22 +319,11 @@ TEST_F(CommandLineProgram, NoCopyOfTheOriginalsStopsBeforeAnyChange)
 
 // --- Putting the copy back (this needs the program's own restore of the copy) ---
 
-// True while the restore of the copy is not there yet: it then answers Failed even where there
-// is no file at all.
-bool OriginalsRestoreMissing()
-{
-    return RestoreOriginalSettingsFrom(u"C:\\no such folder\\original-settings.reg") == OriginalsRestore::Failed;
-}
-
-#define SKIP_WITHOUT_ORIGINALS_RESTORE()                                                                  \
-    if (OriginalsRestoreMissing()) GTEST_SKIP() << "the program cannot put the copy back by itself yet"
-
 // Odd originals, /optimize, then /restore-originals: the state before, byte for byte, absent
 // values and keys absent again, in the native view (from the 32-bit exe too); the copy left as it
 // was; a second /restore-originals changes nothing more.
 TEST_F(CommandLineProgram, RestoreOriginalsBringsBackTheStateBeforeTheFirstRun)
 {
-    SKIP_WITHOUT_ORIGINALS_RESTORE();
     copytest::PlantOddOriginals();
     const std::string before = copytest::StateOfEverything();
     const std::string wow64 = Wow64View();
@@ -364,7 +353,6 @@ TEST_F(CommandLineProgram, RestoreOriginalsBringsBackTheStateBeforeTheFirstRun)
 // the file left as it was.
 TEST_F(CommandLineProgram, RestoreOriginalsRefusesAnythingButAWholeCopy)
 {
-    SKIP_WITHOUT_ORIGINALS_RESTORE();
     copytest::PlantOddOriginals();
     ASSERT_EQ(kExitDone, RunProgram("/optimize /quiet").exitCode);
     const std::string whole = copytest::Bytes(copytest::Path());
