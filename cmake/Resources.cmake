@@ -11,13 +11,28 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/banner.jpg ${CMAKE_SOURCE_DIR}/tools/pack_picture.sh
   VERBATIM)
 
+# assets/MAINICON.ico as app/ProjetoZelbrik.rc names it: in reverse for wrc, which reverses the
+# images of an icon file, so that both builds hold them smallest first.
+set(QZ_ICON ${CMAKE_BINARY_DIR}/res/mainicon.ico)
+if(QZ_WINDOWS)
+  set(QZ_ICON_ORDER "")
+else()
+  set(QZ_ICON_ORDER reversed)
+endif()
+add_custom_command(
+  OUTPUT ${QZ_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/res
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/icon_resources.sh ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico ${QZ_ICON} ${QZ_ICON_ORDER}
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico ${CMAKE_SOURCE_DIR}/tools/icon_resources.sh
+  VERBATIM)
+
 # The form layouts app/ProjetoZelbrik.rc names.
 set(QZ_LAYOUTS
   ${CMAKE_SOURCE_DIR}/ui/backup.dfm
   ${CMAKE_SOURCE_DIR}/ui/pQuarvineZELBRIK.dfm
   ${CMAKE_SOURCE_DIR}/ui/sobre.dfm)
 set(QZ_RES_DEPENDS ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.rc ${CMAKE_SOURCE_DIR}/app/ProjetoZelbrik.manifest
-    ${CMAKE_SOURCE_DIR}/assets/MAINICON.ico ${QZ_BANNER_STREAM} ${QZ_LAYOUTS})
+    ${QZ_ICON} ${QZ_BANNER_STREAM} ${QZ_LAYOUTS})
 if(QZ_WINDOWS)
   set(QZ_RES ${CMAKE_BINARY_DIR}/res/ProjetoZelbrik.res.o)
   add_custom_command(

@@ -1,7 +1,7 @@
 # Test displays, sourced by the scripts that run the program or a test program: an Xvfb of its
 # own, managed by openbox and with a taskbar (tint2, tests/tint2rc) along its bottom edge, as on a
 # user's desktop. QZ_NO_WM leaves out both (for a test whose point is Wine without a window
-# manager), QZ_NO_TASKBAR the taskbar only.
+# manager), QZ_NO_TASKBAR the taskbar only, QZ_SCREEN_DEPTH=8 makes a screen of 256 colours.
 #   qz_display_start [wm log]   starts them, exports DISPLAY; non-zero when one did not start
 #   qz_display_start_retrying [wm log]   the same, with a new display up to three times
 #   qz_display_stop             ends them (safe to call twice, or when nothing started)
@@ -19,7 +19,7 @@ qz_display_start() {
     qz_xvfb_in_range "$QZ_DISPLAYS" || return 1
   else
     # Xvfb in place of the coprocess's shell, so that ending that pid ends the display.
-    coproc QZ_XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+    coproc QZ_XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x${QZ_SCREEN_DEPTH:-24} -nolisten tcp 2>/dev/null; }
     qz_xvfb_pid=$QZ_XVFB_PID
     read -r -t 20 dnum <&"${QZ_XVFB[0]}" || { echo "Xvfb did not start"; return 1; }
     export DISPLAY=":$dnum"
@@ -57,7 +57,7 @@ qz_xvfb_in_range() {
   fi
   for ((n = from; n <= to; n++)); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    coproc QZ_XVFB { exec Xvfb ":$n" -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null; }
+    coproc QZ_XVFB { exec Xvfb ":$n" -displayfd 1 -screen 0 1280x1024x${QZ_SCREEN_DEPTH:-24} -nolisten tcp 2>/dev/null; }
     qz_xvfb_pid=$QZ_XVFB_PID
     if read -r -t 20 dnum <&"${QZ_XVFB[0]}" && [ "$dnum" = "$n" ]; then
       export DISPLAY=":$n"

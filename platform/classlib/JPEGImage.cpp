@@ -1,10 +1,14 @@
 #include "platform/classlib/JPEGImage.h"
 
 #include "platform/classlib/Exception.h"
+#include "platform/picture/Dither.h"
 #include "platform/picture/JpegDecode.h"
 #include "platform/picture/Resample.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -47,6 +51,33 @@ UniquePalette MakePalette(const std::vector<jpegdecode::Rgb>& colours)
     UniquePalette palette(CreatePalette(logical));
     if (!palette) throw EOutOfResources("Not enough resources for the picture's palette");
     return palette;
+}
+
+// The colours dc's screen really shows, as GetNearestColor answers once the palette is realized
+// (Wine's 8-bit screens show a few dozen whatever a program realizes); empty when the screen
+// shows `palette` itself, each colour within a few steps.
+std::vector<jpegdecode::Rgb> ColoursShownInstead(HDC dc, HPALETTE palette)
+{
+    PALETTEENTRY entries[256];
+    const UINT n = GetPaletteEntries(palette, 0, 256, entries);
+    long error = 0;
+    for (UINT i = 0; i < n; ++i) {
+        const COLORREF got = GetNearestColor(dc, RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue));
+        if (got == CLR_INVALID) return {};
+        error += std::abs(GetRValue(got) - entries[i].peRed) + std::abs(GetGValue(got) - entries[i].peGreen) +
+                 std::abs(GetBValue(got) - entries[i].peBlue);
+    }
+    if (n == 0 || error <= 12L * static_cast<long>(n)) return {};
+    std::set<COLORREF> shown;
+    for (int r = 0; r < 8; ++r)
+        for (int g = 0; g < 8; ++g)
+            for (int b = 0; b < 8; ++b) shown.insert(GetNearestColor(dc, RGB(r * 255 / 7, g * 255 / 7, b * 255 / 7)) & 0xFFFFFF);
+    for (UINT i = 0; i < n; ++i)
+        shown.insert(GetNearestColor(dc, RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue)) & 0xFFFFFF);
+    std::vector<jpegdecode::Rgb> out;
+    for (COLORREF c : shown)
+        if (out.size() < 256) out.push_back({GetRValue(c), GetGValue(c), GetBValue(c)});
+    return out;
 }
 
 }
@@ -96,10 +127,32 @@ void TJPEGImage::Decode()
     UniquePalette palette = paletted ? MakePalette(img.palette) : UniquePalette{};
     bitmap_ = std::move(bitmap);
     palette_ = std::move(palette);
+    shown_.reset();
+    shownColours_.clear();
     scaled_.reset();
     scaledSize_ = SIZE{0, 0};
     width_ = img.width;
     height_ = img.height;
+}
+
+// The 236-colour picture where dc's screen shows its palette; else the picture dithered afresh to
+// the colours that screen shows, so that the title and marks stay apart from their background.
+HBITMAP TJPEGImage::ShownBitmap(HDC dc) const
+{
+    if (!palette_) return bitmap_.get();
+    const std::vector<jpegdecode::Rgb> colours = ColoursShownInstead(dc, palette_.get());
+    if (colours.empty()) return bitmap_.get();
+    std::vector<COLORREF> key;
+    for (const jpegdecode::Rgb& c : colours) key.push_back(RGB(c.r, c.g, c.b));
+    if (!shown_ || key != shownColours_) {
+        jpegdecode::Image bgr;
+        if (!jpegdecode::Decode(data_.data(), data_.size(), jpegdecode::Output::Bgr24, bgr).ok) return bitmap_.get();
+        const jpegdecode::Image dithered = jpegdecode::DitherTo(bgr, colours);
+        if (dithered.pixels.empty()) return bitmap_.get();
+        shown_ = MakeBitmap(dithered, 8);
+        shownColours_ = key;
+    }
+    return shown_.get();
 }
 
 void TJPEGImage::Draw(HDC dc, int x, int y) const
@@ -108,7 +161,7 @@ void TJPEGImage::Draw(HDC dc, int x, int y) const
     PaletteScope palette(dc, palette_.get());
     UniqueMemoryDc source(CreateCompatibleDC(dc));
     if (!source) return;
-    SelectGuard select(source.get(), bitmap_.get());
+    SelectGuard select(source.get(), ShownBitmap(dc));
     BitBlt(dc, x, y, width_, height_, source.get(), 0, 0, SRCCOPY);
 }
 

@@ -25,7 +25,9 @@ public:
     void LoadFromBytes(const std::uint8_t* data, std::size_t size) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Selects and realizes the palette (8-bit pictures) into dc, then copies the pixels.
+    // Selects and realizes the palette (8-bit pictures) into dc, then copies the pixels; where dc's
+    // screen cannot show that palette (it answers other colours), the picture dithered to the
+    // colours it does show.
     void Draw(HDC dc, int x, int y) const override;
     // True colour: resampled by area averaging into a bitmap of that size, made on the first
     // drawing at a size and kept for the next ones. 8-bit pictures are stretched by the platform.
@@ -36,6 +38,7 @@ public:
 
 private:
     void Decode();
+    HBITMAP ShownBitmap(HDC dc) const;
 
     TJPEGPixelFormat pixelFormat_;
     std::vector<std::uint8_t> data_;  // kept so that a change of format can decode again
@@ -43,6 +46,8 @@ private:
     int height_ = 0;
     UniqueBitmap bitmap_;
     UniquePalette palette_;
+    mutable UniqueBitmap shown_;   // 8-bit pictures: dithered to shownColours_, a screen's own
+    mutable std::vector<COLORREF> shownColours_;
     mutable UniqueBitmap scaled_;  // the picture at scaledSize_, for StretchDraw
     mutable SIZE scaledSize_{0, 0};
 };

@@ -29,7 +29,7 @@ void TLabel::Paint(HDC dc) const
     SetBkMode(dc, TRANSPARENT);
     WideText text = Widen(caption_);
     // Within the bounds, which hold all of the text's pixels (see AdjustBounds).
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kLabelTextFlags);
+    DrawTextOn(dc, text, r, kLabelTextFlags);
 }
 
 bool TLabel::SetProperty(const LayoutProperty& p)

@@ -1,7 +1,9 @@
 #include "platform/system/TextExtent.h"
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -40,7 +42,7 @@ Ink InkOf(HDC dc, const WideText& text, UINT flags, int w, int h)
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     RECT at{ink.pad, ink.pad, ink.pad + w, ink.pad + h};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &at, flags | DT_NOCLIP);
+    DrawTextOn(dc, text, at, flags | DT_NOCLIP);
     GdiFlush();
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x)
@@ -94,7 +96,132 @@ private:
     std::optional<SelectGuard> font_;
 };
 
+// Bold that draws the regular glyphs: Wine's tahomabd.ttf holds Tahoma Bold's advances but, at
+// most sizes, the regular outlines and bitmaps. Such bold is drawn as a bold simulation does: the
+// regular glyphs at the bold face's advances, struck again one or two pixels to the right, so the strokes are heavier and the text still spans the bold face's measure.
+
+// One glyph drawn black on white, cropped to its ink (so that glyphs placed differently compare
+// equal); a 64 x 64 canvas at most.
+std::vector<std::uint32_t> GlyphPixels(HDC dc, HFONT font, wchar_t c)
+{
+    std::vector<std::uint32_t> out;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = 64;
+    bi.bmiHeader.biHeight = -64;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap canvas(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc mem(CreateCompatibleDC(dc));
+    if (!canvas || !bits || !mem) return out;
+    auto* px = static_cast<std::uint32_t*>(bits);
+    std::fill(px, px + 64 * 64, 0x00FFFFFFu);
+    SelectGuard sb(mem.get(), canvas.get());
+    SelectGuard sf(mem.get(), font);
+    SetBkMode(mem.get(), TRANSPARENT);
+    SetTextColor(mem.get(), RGB(0, 0, 0));
+    TextOutW(mem.get(), 8, 4, &c, 1);
+    GdiFlush();
+    int left = 64, top = 64, right = 0, bottom = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((px[y * 64 + x] & 0x00FFFFFFu) != 0x00FFFFFFu) {
+                left = std::min(left, x), right = std::max(right, x + 1);
+                top = std::min(top, y), bottom = std::max(bottom, y + 1);
+            }
+    out.push_back(static_cast<std::uint32_t>(std::max(0, right - left)));
+    for (int y = top; y < bottom; ++y) out.insert(out.end(), px + y * 64 + left, px + y * 64 + right);
+    return out;
+}
+
+// The regular weight of dc's bold font when that bold draws some letter of `text` as the very
+// glyph of the regular weight (Wine's bitmap sizes are bold for some letters only). Decided once
+// per face, height, style and letter.
+UniqueFont RegularOfThinBold(HDC dc, const WideText& text)
+{
+    LOGFONTW lf{};
+    HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+    if (!current || GetObjectW(current, sizeof lf, &lf) != sizeof lf || lf.lfWeight < FW_BOLD) return {};
+    lf.lfWeight = FW_NORMAL;
+    UniqueFont regular(CreateFontIndirectW(&lf));
+    if (!regular) return {};
+    using Key = std::tuple<std::u16string, LONG, BYTE, BYTE, char16_t>;
+    static std::map<Key, bool> same;
+    const std::u16string face(reinterpret_cast<const char16_t*>(lf.lfFaceName));
+    for (char16_t c : text.str()) {
+        if (c == u' ') continue;
+        const Key key{face, lf.lfHeight, lf.lfItalic, lf.lfCharSet, c};
+        auto known = same.find(key);
+        if (known == same.end()) {
+            const std::vector<std::uint32_t> b = GlyphPixels(dc, static_cast<HFONT>(current), static_cast<wchar_t>(c));
+            known = same.emplace(key, !b.empty() && b == GlyphPixels(dc, regular.get(), static_cast<wchar_t>(c))).first;
+        }
+        if (known->second) return regular;
+    }
+    return {};
+}
+
+// The advance of each character of text in dc's font; empty when it cannot be measured.
+std::vector<int> Advances(HDC dc, const WideText& text)
+{
+    const int n = static_cast<int>(text.size());
+    std::vector<int> ends(text.size());
+    SIZE whole{};
+    if (!GetTextExtentExPointW(dc, text.c_str(), n, 0, nullptr, ends.data(), &whole)) return {};
+    for (std::size_t i = text.size(); i-- > 1;) ends[i] -= ends[i - 1];
+    return ends;
+}
+
+// Draws a single line left and top in r with thin bold struck again; false when dc's font is not
+// such a bold.
+bool DrawStruckBold(HDC dc, const WideText& text, const RECT& r, UINT flags)
+{
+    UniqueFont regular = RegularOfThinBold(dc, text);
+    if (!regular) return false;
+    const int n = static_cast<int>(text.size());
+    TEXTMETRICW bold{}, plain{};
+    GetTextMetricsW(dc, &bold);
+    // Each regular glyph, thickened by as many pixels as the bold advances are wider on average
+    // (one or two), its ink centred in its bold advance, so that narrow letters in wide advances
+    // leave no gaps ("http:// www").
+    const std::vector<int> wide = Advances(dc, text);
+    SelectGuard sf(dc, regular.get());
+    GetTextMetricsW(dc, &plain);
+    const std::vector<int> narrow = Advances(dc, text);
+    if (wide.size() != text.size() || narrow.size() != text.size()) return false;
+    int extra = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) extra += wide[i] - narrow[i];
+    const int strikes = std::clamp(1 + (2 * extra + n) / (2 * n), 2, 3);
+    // Where each glyph's ink goes: centred in its bold advance, by its own bearings.
+    std::vector<int> shift(text.size() + 1, 0), dx(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        ABC abc{0, static_cast<UINT>(narrow[i]), 0};
+        const UINT c = text.str()[i];
+        if (!GetCharABCWidthsW(dc, c, c, &abc)) abc = ABC{0, static_cast<UINT>(narrow[i]), 0};
+        shift[i] = (wide[i] - static_cast<int>(abc.abcB) - (strikes - 1)) / 2 - abc.abcA;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) dx[i] = wide[i] - shift[i] + shift[i + 1];
+    const UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    const UINT options = (flags & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+    for (int i = 0; i < strikes; ++i)
+        ExtTextOutW(dc, r.left + shift[0] + i, r.top + bold.tmAscent - plain.tmAscent, options, &r, text.c_str(),
+                    static_cast<UINT>(n), dx.data());
+    SetTextAlign(dc, align);
+    return true;
+}
+
 }  // namespace
+
+void DrawTextOn(HDC dc, const WideText& text, RECT& r, UINT flags)
+{
+    // Only a plain single line from the top left is struck; anything else is DrawTextW's.
+    constexpr UINT kOther = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_CALCRECT |
+                            DT_EXPANDTABS | DT_TABSTOP | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
+    const bool plainLine = (flags & DT_SINGLELINE) && (flags & DT_NOPREFIX) && !(flags & kOther);
+    if (plainLine && !text.empty() && DrawStruckBold(dc, text, r, flags)) return;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+}
 
 SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
 {

@@ -7,6 +7,11 @@
 // the glyphs of some fonts (the bitmap strikes in Wine's Tahoma) reach past the box the font's
 // metrics give, so the box alone is not where the text shows. With DT_WORDBREAK the lines break
 // at `width`.
+// Draws `text` into `r` with `flags` as DrawTextW does, and as the measures below see it; a single
+// line in a bold that draws the regular glyphs (Wine's Tahoma Bold at most sizes) is drawn as a
+// bold simulation: the regular glyphs at the bold advances, struck again a pixel to the right.
+void DrawTextOn(HDC dc, const WideText& text, RECT& r, UINT flags);
+
 SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width = 0);
 
 // The rectangle one line of text shows in when drawn with `flags` from the top left: from its

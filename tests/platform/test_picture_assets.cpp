@@ -6,6 +6,7 @@
 #include "support/gtest.h"
 
 #include <cstring>
+#include <algorithm>
 #include <set>
 
 using testpics::Bytes;
@@ -279,8 +280,9 @@ TEST(JpegStartUp, RegistersTheClassAndTakesTheDefaultFromThisScreen)
     EXPECT_EQ(TJPEGImage::DefaultPixelFormat(), TJPEGImage().PixelFormat());
 }
 
-// The icon group MAINICON: four sizes, each 32 bits per pixel with a real alpha channel.
-TEST(IconAsset, MainIconHoldsFourSizesOf32BitsWithAlpha)
+// The icon group MAINICON: every size a desktop asks for at 96 to 192 dpi and beyond, smallest
+// first in every build, each 32 bits per pixel with a real alpha channel, each drawn for its size.
+TEST(IconAsset, MainIconHoldsEveryDesktopSizeOf32BitsWithAlpha)
 {
     HMODULE self = GetModuleHandleA(nullptr);
     HRSRC group = FindResourceA(self, "MAINICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
@@ -288,13 +290,15 @@ TEST(IconAsset, MainIconHoldsFourSizesOf32BitsWithAlpha)
     const auto* dir = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, group)));
     ASSERT_NE(nullptr, dir);
     const int count = dir[4] | dir[5] << 8;
-    ASSERT_EQ(4, count);
+    ASSERT_EQ(8, count);
 
     std::set<int> sizes;
+    std::vector<int> order;
     for (int i = 0; i < count; ++i) {
         const std::uint8_t* e = dir + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, bytes, id
         const int size = e[0] ? e[0] : 256;
         sizes.insert(size);
+        order.push_back(size);
         EXPECT_EQ(size, e[1] ? e[1] : 256);
         EXPECT_EQ(32, e[6] | e[7] << 8) << size << " px";
         const int id = e[12] | e[13] << 8;
@@ -322,5 +326,6 @@ TEST(IconAsset, MainIconHoldsFourSizesOf32BitsWithAlpha)
         EXPECT_NE(nullptr, icon) << size << " px";
         if (icon) DestroyIcon(static_cast<HICON>(icon));
     }
-    EXPECT_EQ((std::set<int>{16, 24, 32, 48}), sizes);
+    EXPECT_EQ((std::set<int>{16, 20, 24, 32, 40, 48, 64, 256}), sizes);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "not smallest first: " << testing::PrintToString(order);
 }

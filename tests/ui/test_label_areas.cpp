@@ -8,6 +8,11 @@
 #include "ui/backup.h"
 #include "ui/pQuarvineZELBRIK.h"
 #include "ui/sobre.h"
+#include "platform/system/TextExtent.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
 
 namespace {
 
@@ -53,6 +58,99 @@ void ExpectAreasOnTheText(TForm& form)
     EXPECT_GT(checked, 0);
 }
 
+// The pixels of the label's colour in its bounds: its strokes, without their smoothed edges.
+int StrokePixels(const ui::Capture& cap, const TLabel& l)
+{
+    const COLORREF ink = ColorToRGB(l.Font().Color());
+    const RECT b = l.BoundsRect();
+    return cap.Count(b.left, b.top, b.right, b.bottom, [&](COLORREF c) { return c == ink; });
+}
+
+// The same count for the caption drawn in the regular weight of the label's font.
+int RegularStrokePixels(const TLabel& l)
+{
+    TFont regular;
+    regular.SetName(l.Font().Name());
+    regular.SetHeight(l.Font().Height());
+    regular.SetCharset(l.Font().Charset());
+    const SIZE size = DrawnTextSize(regular.Handle(), Widen(l.Caption()), DT_SINGLELINE | DT_NOPREFIX);
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = size.cx;
+    bi.bmiHeader.biHeight = -size.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap canvas(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!canvas || !bits) return -1;
+    auto* px = static_cast<std::uint32_t*>(bits);
+    std::fill(px, px + size.cx * size.cy, 0x00FFFFFFu);
+    SelectGuard sb(dc.get(), canvas.get());
+    SelectGuard sf(dc.get(), regular.Handle());
+    SetBkMode(dc.get(), TRANSPARENT);
+    SetTextColor(dc.get(), RGB(0, 0, 0));
+    RECT r{0, 0, size.cx, size.cy};
+    const WideText text = Widen(l.Caption());
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    return static_cast<int>(std::count_if(px, px + size.cx * size.cy, [](std::uint32_t p) { return (p & 0xFFFFFFu) == 0; }));
+}
+
+// The widths the layouts give bold labels' texts. (The About dialog's title is left out: Wine's
+// Tahoma Bold advances it 182 pixels where Windows' gave the layout 185.)
+const std::map<std::string, int> kLayoutWidths = {
+    {"Op\xc3\xa7\xc3\xb5" "es", 47}, {"About...", 51}, {"Backups...", 82}, {"X", 13},
+    {"Website:", 53}, {"http://www.quarvine.com.br", 183},
+};
+
+// Bold labels show bold: strokes clearly heavier than the regular weight's at every size and
+// DPI (Wine's own bold Tahoma drew the regular glyphs), the same letters spaced evenly (its wide
+// advances around thin letters read "http:// www"), and at 96 dpi the layout's width.
+void ExpectBoldLabelsBold(TForm& form)
+{
+    ui::Pump(200);
+    const ui::Capture cap(form.Handle());
+    int checked = 0;
+    for (TControl* c : form.Controls()) {
+        auto* label = dynamic_cast<TLabel*>(c);
+        if (!label || label->Caption().empty() || !(label->Font().Style() & fsBold)) continue;
+        const int bold = StrokePixels(cap, *label), regular = RegularStrokePixels(*label);
+        const RECT ink = dialogs::InkOf(cap, *label);
+        SCOPED_TRACE(form.Name() + "." + label->Name() + ": " + std::to_string(bold) + " pixels bold, " +
+                     std::to_string(regular) + " regular, inked " + std::to_string(ink.right - ink.left) +
+                     " wide");
+        EXPECT_GE(bold * 10, regular * 12) << "its strokes are hardly heavier than the regular weight's";
+        // No gap between letters much wider than the others: columns without a pixel of the text,
+        // its smoothed edges included (anything but the background, the commonest colour there).
+        std::map<COLORREF, int> seen;
+        for (int y = ink.top; y < ink.bottom; ++y)
+            for (int x = ink.left; x < ink.right; ++x) ++seen[cap.Pixel(x, y)];
+        const COLORREF background =
+            std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        int gap = 0, widest = 0;
+        for (int x = ink.left; x < ink.right; ++x) {
+            bool inked = false;
+            for (int y = ink.top; y < ink.bottom && !inked; ++y) inked = cap.Pixel(x, y) != background;
+            gap = inked ? 0 : gap + 1;
+            widest = std::max(widest, gap);
+        }
+        // (A space and the dots of "..." stand apart by design.)
+        const std::string& caption = label->Caption();
+        if (caption.find(' ') == std::string::npos && caption.find("...") == std::string::npos) {
+            EXPECT_LE(widest, std::max(4, std::abs(label->Font().Height()) / 4)) << "letters spaced apart";
+        }
+        if (Screen.PixelsPerInch() == 96) {
+            const auto layout = kLayoutWidths.find(label->Caption());
+            if (layout != kLayoutWidths.end()) {
+                EXPECT_NEAR(layout->second, ink.right - ink.left, 2);
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 class LabelAreas : public MainWindowTest {
 protected:
     void SetUp() override
@@ -72,6 +170,13 @@ TEST_F(LabelAreas, OfTheAboutDialog)
 TEST_F(LabelAreas, OfTheRestoreDialog)
 {
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) { ExpectAreasOnTheText(d); }));
+}
+
+TEST_F(LabelAreas, BoldLabelsOfEveryWindowShowBold)
+{
+    ExpectBoldLabelsBold(*wndQuarvine);
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) { ExpectBoldLabelsBold(d); }));
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) { ExpectBoldLabelsBold(d); }));
 }
 
 // A real click just past the end of "About..." opens nothing; one on its last letters opens it.

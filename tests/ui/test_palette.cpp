@@ -6,6 +6,9 @@
 // are watched where the painting code makes them, and the pixels are checked on this screen.
 #include "support/MainWindowTest.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include "platform/classlib/JPEGImage.h"
 
@@ -190,6 +193,64 @@ TEST_P(PaletteDisplay, TheWindowShowsTheBannersOwnPixels)
     EXPECT_GT(compared, w * h / 2);
     EXPECT_EQ(0, differ) << "pixels of the banner not as the picture draws them";
     EXPECT_EQ(0, offPalette) << "colours outside the banner's palette";
+}
+
+// Whatever the screen: the banner's title and its minimize and close marks stand apart from the
+// banner around them. (Wine's 8-bit screens show a few dozen
+// colours whatever palette a program realizes; the banner's own palette mapped onto them came
+// out one solid colour.) Run on an 8-bit screen as ui_test_palette_8bit.
+TEST_F(MainWindowTest, TheBannersTitleAndMarksStandApartFromItOnThisScreen)
+{
+    const TImage& banner = *wndQuarvine->fundo;
+    ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
+    const int w = banner.Width(), h = banner.Height();
+    // What the picture holds, in true colour: ink (the title, the marks) and paper.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dib && mem && bits);
+    {
+        SelectGuard select(mem.get(), dib.get());
+        const TJPEGPixelFormat saved = TJPEGImage::DefaultPixelFormat();
+        TJPEGImage::SetDefaultPixelFormat(pf24bit);
+        std::vector<std::uint8_t> stream = LoadRcData("BANNER");
+        TPicture picture;
+        picture.LoadFromStream(stream.data(), stream.size());
+        TJPEGImage::SetDefaultPixelFormat(saved);
+        picture.Draw(mem.get(), 0, 0);
+    }
+    GdiFlush();
+    const auto* truth = static_cast<const std::uint32_t*>(bits);
+    auto luma = [](COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; };
+    InvalidateRect(Main(), nullptr, FALSE);
+    UpdateWindow(Main());
+    ui::Pump(200);
+    const ui::Capture shown(Main());
+    auto region = [&](const char* what, const RECT& r) {
+        SCOPED_TRACE(what);
+        std::map<COLORREF, int> paper;
+        std::vector<COLORREF> ink;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = truth[(y - banner.Top()) * w + (x - banner.Left())];
+                const int l = luma(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
+                if (l < 170) ink.push_back(shown.Pixel(x, y));
+                else if (l > 215) ++paper[shown.Pixel(x, y)];
+            }
+        ASSERT_GT(ink.size(), 8u) << "no ink in the picture there";
+        ASSERT_FALSE(paper.empty());
+        const COLORREF ground =
+            std::max_element(paper.begin(), paper.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        const auto apart = std::count_if(ink.begin(), ink.end(), [&](COLORREF c) { return std::abs(luma(c) - luma(ground)) > 40; });
+        EXPECT_GE(apart * 10, static_cast<long>(ink.size()) * 6)
+            << apart << " of " << ink.size() << " pixels stand apart from the banner's " << std::hex << ground;
+    };
+    const RECT title{banner.Left(), banner.Top(), banner.Left() + 190, banner.Top() + h};
+    region("title", title);
+    region("minimize mark", wndQuarvine->minimizar->BoundsRect());
+    region("close mark", wndQuarvine->fechar->BoundsRect());
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoded, PaletteDisplay, ::testing::Values(pf8bit, pf24bit),

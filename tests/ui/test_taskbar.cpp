@@ -12,6 +12,9 @@
 #include "ui/backup.h"
 #include "ui/sobre.h"
 
+#include <cstdint>
+#include <set>
+
 namespace {
 
 POINT MinimizeMark() { return layout::Main().Centre("minimizar"); }
@@ -119,6 +122,56 @@ TEST_F(Taskbar, EveryWindowCarriesTheProgramsIcon)
         ui::Pump(300);
         expectIcon("Restore dialog", d.Handle());
     }));
+}
+
+// MAINICON's own image of a size, as _NET_WM_ICON carries it: top-down 0xAARRGGBB; empty when
+// the group has no image of that size.
+desktop::IconImage MainIconImage(unsigned long size)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC group = FindResourceA(self, "MAINICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+    if (!group) return {};
+    const auto* dir = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, group)));
+    const int count = dir[4] | dir[5] << 8;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* e = dir + 6 + 14 * i;
+        if ((e[0] ? e[0] : 256u) != size) continue;
+        HRSRC image = FindResourceA(self, MAKEINTRESOURCEA(e[12] | e[13] << 8), MAKEINTRESOURCEA(3) /* RT_ICON */);
+        if (!image) return {};
+        const auto* bits = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, image))) + 40;
+        desktop::IconImage out{size, size, std::vector<unsigned long>(size * size)};
+        for (unsigned long y = 0; y < size; ++y)
+            for (unsigned long x = 0; x < size; ++x) {
+                const std::uint8_t* p = bits + 4 * ((size - 1 - y) * size + x);
+                out.pixels[y * size + x] = static_cast<unsigned long>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+            }
+        return out;
+    }
+    return {};
+}
+
+// Every image the window gives the desktop is MAINICON's own for that size, pixel for pixel, at
+// the desktop's icon sizes for this DPI (at 120 dpi 40 and 20 pixels): none is scaled by the
+// system from another size, so every build, whichever image its resource compiler put first,
+// shows the same pixels.
+TEST_F(Taskbar, TheWindowsIconsAreMainIconsOwnImages)
+{
+    const std::vector<desktop::IconImage> icons = desktop::WindowIcons(main);
+    std::set<unsigned long> sizes;
+    for (const desktop::IconImage& icon : icons) {
+        SCOPED_TRACE(testing::Message() << icon.width << " x " << icon.height);
+        EXPECT_EQ(icon.width, icon.height);
+        const desktop::IconImage own = MainIconImage(icon.width);
+        ASSERT_FALSE(own.pixels.empty()) << "MAINICON has no image of this size";
+        int differing = 0;
+        for (std::size_t i = 0; i < own.pixels.size() && i < icon.pixels.size(); ++i)
+            differing += (own.pixels[i] & 0xFFFFFFFFul) != (icon.pixels[i] & 0xFFFFFFFFul);
+        EXPECT_EQ(own.pixels.size(), icon.pixels.size());
+        EXPECT_EQ(0, differing) << "pixels differ from MAINICON's own image";
+        sizes.insert(icon.width);
+    }
+    EXPECT_EQ(1u, sizes.count(static_cast<unsigned long>(GetSystemMetrics(SM_CXICON))));
+    EXPECT_EQ(1u, sizes.count(static_cast<unsigned long>(GetSystemMetrics(SM_CXSMICON))));
 }
 
 }  // namespace
