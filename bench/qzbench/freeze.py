@@ -49,7 +49,14 @@ def measure(b):
     for keys in sizes:
         for _ in range(1 if keys == LARGE else ROUNDS):
             for name, command, env in builds(b):  # the builds in turn
-                r.setdefault(f"{keys}|{name}", []).append(one_run(b, keys, command, env))
+                try:
+                    r.setdefault(f"{keys}|{name}", []).append(one_run(b, keys, command, env))
+                except (RuntimeError, subprocess.TimeoutExpired) as e:
+                    if keys != LARGE:
+                        raise
+                    # The optional size: what went wrong goes on the page, the rest stands.
+                    r.setdefault("errors", []).append(f"{name} over {keys:,} keys: {e}")
+                    r.pop(f"{keys}|{name}", None) if not r.get(f"{keys}|{name}") else None
     return r
 
 
@@ -66,11 +73,14 @@ def render(b, results):
     r = results["freeze"]
     rows = []
     for key, runs in r.items():
+        if key == "errors":
+            continue
         keys, name = key.split("|")
         ends = sorted({f"bar {x['bar']}, subtree {x['subtree']}" for x in runs})
         rows.append([f"{int(keys):,}", name, len(runs), f1(median(x["longest_ms"] for x in runs)),
                      f1(max(x["longest_ms"] for x in runs)), f0(median(x["run_ms"] for x in runs)),
                      f0(median(x["over50"] for x in runs)), "; ".join(ends), goal(runs)])
+    errors = "".join(f"\nNot measured: {e}\n" for e in r.get("errors", []))
     large = ("" if b.freeze_large else
              f" The run over {LARGE:,} keys is left out unless `QZ_BENCH_FREEZE_LARGE=1` is set.")
     return f"""## The window during a run
@@ -89,4 +99,4 @@ repaint, move or take input. Each build runs in turn, {ROUNDS} times at each siz
         "click to the end of the run, median, ms", "answers over 50 ms, median", "at the end", "goal"], rows)}
 
 Goal: every run's longest block under {GOAL_MS} ms, at every size.
-"""
+{errors}"""

@@ -50,9 +50,10 @@ def render(b, results):
     return f"""# Benchmarks
 
 Written by `bash bench/run.sh` on {h['date']}: {h['cpu']}, {h['threads']} threads, {h['mem_gb']} GB RAM,
-{h['os']}, kernel {h['kernel']}, {h['wine']}, {h['display']}. Every figure on this page comes from
-that run. A throwaway Wine prefix with a warm wineserver (`wineserver -p`) and Wine's desktop kept
-up, as on a desktop where Wine is already in use. In-process figures are real time (most of the
+{h['os']}, kernel {h['kernel']}, {h['wine']};
+{h['display']}. Every figure on this page comes from that run. A throwaway Wine
+prefix with a warm wineserver (`wineserver -p`) and Wine's desktop kept up, as on a desktop where
+Wine is already in use. In-process figures are real time (most of the
 work happens in the wineserver, another process); whole-process figures are medians of
 {h['runs']} runs unless said otherwise.
 

@@ -71,7 +71,7 @@ def render(b, results):
         row("first tick with the copy: the two above", large["total"]),
         row("a later run's first tick asking for the copy, which is there", r["there_large_us"]),
         ["floor: the same 1,000 keys read straight from advapi32 (ANSI, nothing written)", f1(r["raw_large_us"]), ""],
-        [f"`wine regedit /E` of the same two subtrees ({r['export_keys']} keys), two whole processes",
+        [f"`wine regedit /E` of the same two subtrees ({r['export_keys']:,} keys), two whole processes",
          f0(r["export_us"]), ""],
     ]
     return f"""## The copy of the original settings
