@@ -50,13 +50,13 @@ def measure(b):
         for _ in range(1 if keys == LARGE else ROUNDS):
             for name, command, env in builds(b):  # the builds in turn
                 try:
-                    r.setdefault(f"{keys}|{name}", []).append(one_run(b, keys, command, env))
+                    run = one_run(b, keys, command, env)
+                    r.setdefault(f"{keys}|{name}", []).append(run)
                 except (RuntimeError, subprocess.TimeoutExpired) as e:
                     if keys != LARGE:
                         raise
                     # The optional size: what went wrong goes on the page, the rest stands.
                     r.setdefault("errors", []).append(f"{name} over {keys:,} keys: {e}")
-                    r.pop(f"{keys}|{name}", None) if not r.get(f"{keys}|{name}") else None
     return r
 
 
@@ -73,7 +73,7 @@ def render(b, results):
     r = results["freeze"]
     rows = []
     for key, runs in r.items():
-        if key == "errors":
+        if key == "errors" or not runs:
             continue
         keys, name = key.split("|")
         ends = sorted({f"bar {x['bar']}, subtree {x['subtree']}" for x in runs})

@@ -13,7 +13,7 @@ def run(bench, exe, name, repetitions=5):
         return json.load(f)
 
 
-def _us(entry, key="real_time"):
+def us(entry, key="real_time"):
     return entry[key] * UNIT_TO_US[entry.get("time_unit", "ns")]
 
 
@@ -21,7 +21,7 @@ def median_us(js, run_name):
     """The median over the repetitions of a benchmark's real time, µs."""
     for e in js["benchmarks"]:
         if e["run_name"] == run_name and e.get("aggregate_name") == "median":
-            return _us(e)
+            return us(e)
     raise KeyError(f"no median of {run_name} in the benchmark output")
 
 

@@ -15,7 +15,7 @@ def measure(b):
         "restore_us": gbench.median_us(js, "BM_RestoreSet/real_time"),
         "raw_us": gbench.median_us(js, "BM_RawWrite/real_time"),
         "stisvc_us": gbench.median_us(js, "BM_Procedure/3/real_time"),
-        "procedures": [(gbench.label(e), gbench._us(e)) for e in gbench.entries(js, "BM_Procedure/")],
+        "procedures": [(gbench.label(e), gbench.us(e)) for e in gbench.entries(js, "BM_Procedure/")],
     }
     sets = {}
     for name in ("tick", "restore"):
