@@ -67,42 +67,6 @@ static void window_name(Display *d, Window w, char *out, size_t size)
     if (data) XFree(data);
 }
 
-/* The program's window that a map on the root window shows: the window itself or, under a window
- * manager that reparents, a client inside its frame. Zero when it is not one of the child's
- * (another pid), has another name, or is a sliver. */
-static Window client_of(Display *d, Window w, const char *name, pid_t child)
-{
-    long pid = window_pid(d, w);
-    char wname[512];
-    window_name(d, w, wname, sizeof wname);
-    XWindowAttributes a;
-    int width = 0, height = 0;
-    if (XGetWindowAttributes(d, w, &a)) {
-        width = a.width;
-        height = a.height;
-    }
-    if ((pid < 0 || pid == child) && (!name || strcmp(name, wname) == 0) && width > 1 && height > 1 &&
-            (pid >= 0 || wname[0]))
-        return w;
-    Window root, parent, *kids = NULL, found = 0;
-    unsigned int n = 0;
-    if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-        for (unsigned int i = 0; i < n && !found; i++) {
-            long kpid = window_pid(d, kids[i]);
-            char kname[512];
-            window_name(d, kids[i], kname, sizeof kname);
-            XWindowAttributes ka;
-            if (kpid >= 0 && kpid != child) continue;
-            if (name && strcmp(name, kname) != 0) continue;
-            if (!name && kpid < 0) continue;
-            if (!XGetWindowAttributes(d, kids[i], &ka) || ka.width <= 1 || ka.height <= 1) continue;
-            found = kids[i];
-        }
-        if (kids) XFree(kids);
-    }
-    return found;
-}
-
 /* Peak and anonymous resident memory of pid and all its descendants, from /proc. */
 static void tree_memory(pid_t root, long *hwm, long *anon, int *count)
 {
@@ -219,13 +183,26 @@ int main(int argc, char **argv)
             XEvent ev;
             XNextEvent(d, &ev);
             if (ev.type != MapNotify || ev.xmap.event != root) continue;
+            Window w = ev.xmap.window;
             double at = now_ms();
-            Window w = client_of(d, ev.xmap.window, name, child);
-            if (!w) continue;
+            long pid = window_pid(d, w);
+            char wname[512];
+            window_name(d, w, wname, sizeof wname);
+            XWindowAttributes a;
+            int width = 0, height = 0;
+            if (XGetWindowAttributes(d, w, &a)) {
+                width = a.width;
+                height = a.height;
+            }
+            if (verbose)
+                fprintf(stderr, "mapwait: %.1f ms map 0x%lx pid %ld %dx%d \"%s\"\n", at - t0, w, pid, width,
+                        height, wname);
+            if (pid >= 0 && pid != child) continue;
+            if (name && strcmp(name, wname) != 0) continue;
+            if (width <= 1 || height <= 1) continue;
             shown = w;
             t1 = at;
-            window_name(d, w, title, sizeof title);
-            if (verbose) fprintf(stderr, "mapwait: %.1f ms map 0x%lx \"%s\"\n", at - t0, w, title);
+            snprintf(title, sizeof title, "%s", wname);
             break;
         }
         if (shown) break;

@@ -5,18 +5,19 @@
 #
 #   bash bench/run.sh [build dir [win64 build dir [win32 build dir]]]
 #
-# Takes about 15 minutes on an idle machine (more on a loaded one) and about 2.8 GB of disk: the
+# Takes about 15 minutes once built (16 with the run over 100,000 keys, at a load average of 5 to
+# 20 on 15 threads; more under heavier load) and about 2.8 GB of disk: the
 # three build folders (build-bench*, about 1.5 GB with the base Wine prefix kept in
 # build-bench/wine-base) and a copy of that prefix to run in (1.3 GB, removed at the end).
 # Needs Debian's python3 (standard library only) beside what `scripts/deps.sh test` installs.
 # Settings, all optional:
 #   QZ_BENCH_RUNS=N            whole-process rounds of each kind (default 15; 3 for a quick try)
-#   QZ_BENCH_FREEZE_LARGE=1    the window's freeze also over 100,000 keys (about 5 more minutes today)
+#   QZ_BENCH_FREEZE_LARGE=1    the window's freeze also over 100,000 keys (about 2 more minutes today)
 #   QZ_BENCH_OUT=FILE          where the page goes (default docs/benchmarks.md)
 #   QZ_BENCH_JOBS=N            build jobs (default: the number of cores)
-#   DISPLAY=:N                 an X server to use; without it a private Xvfb is started. A
-#                              desktop's own display works too, but the windows then appear on it
-#                              and its window manager is part of what is measured.
+#   DISPLAY=:N                 an X server to use (without a window manager: bench/mapwait.c sees
+#                              the windows mapped on the root window, not inside a manager's
+#                              frames); without it a private Xvfb is started.
 # Never touches ~/.wine: HOME, TMPDIR and WINEPREFIX all point into the work folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
