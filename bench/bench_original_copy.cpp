@@ -1,6 +1,7 @@
-// The copy of the original settings, timed in-process on the prefix's real registry: the copy
-// alone and the first tick it belongs to (the copy, then the seven tweak procedures), on the
-// settings as a fresh prefix has them and with NameSpace subtrees of 1,000 keys. bench/run.sh runs
+// The copy of the original settings, timed in-process on the prefix's real registry: the first
+// tick it belongs to, in its two parts (the copy, then the seven tweak procedures), on the
+// settings as a fresh prefix has them and with NameSpace subtrees of 1,000 keys; and a later
+// run's ask for the copy, which finds it there. bench/run.sh runs
 // this first, while the prefix is still fresh; between timed first ticks the fresh state is put
 // back by importing the copy with regedit, as a user would.
 //
@@ -12,6 +13,7 @@
 //                                              with the program's window libraries loaded)
 #include "bench/benchmark.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,33 +96,44 @@ void Save(benchmark::State& state)
     if (SaveOriginalSettings() != OriginalsCopy::Saved) state.SkipWithError("the copy was not saved");
 }
 
-// Real time, not CPU time: most of the work is done by the wineserver, another process.
-void BM_CopyFresh(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double Us(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
+
+// A first tick timed in its two parts, the copy and then the seven procedures, in the same
+// iterations: the page gives both and their sum from the same repetition. `prepare` (not timed)
+// puts back the state the tick starts from.
+template <typename Prepare>
+void TimedFirstTicks(benchmark::State& state, Prepare prepare)
 {
     const std::u16string path = CopyPath();
+    double copyUs = 0, proceduresUs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        prepare(path);
         RemoveCopy(path);
         state.ResumeTiming();
+        const Clock::time_point a = Clock::now();
         Save(state);
+        const Clock::time_point b = Clock::now();
+        Tick();
+        const Clock::time_point c = Clock::now();
+        copyUs += Us(a, b);
+        proceduresUs += Us(b, c);
     }
-    state.SetLabel("the settings as on a fresh prefix");
+    prepare(path);  // as it was found, for what runs next (the loop's timing has stopped)
+    state.counters["copy_us"] = benchmark::Counter(copyUs, benchmark::Counter::kAvgIterations);
+    state.counters["procedures_us"] = benchmark::Counter(proceduresUs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CopyFresh)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// Real time, not CPU time: most of the work is done by the wineserver, another process.
 void BM_FirstTickFresh(benchmark::State& state)
 {
-    const std::u16string path = CopyPath();
-    for (auto _ : state) {
-        state.PauseTiming();
-        RemoveCopy(path);
-        state.ResumeTiming();
-        Save(state);
-        Tick();
-        state.PauseTiming();
-        ImportCopy(path);  // the fresh state again
-        state.ResumeTiming();
-    }
+    // The fresh state again: the copy the last tick made imported (the first finds it fresh).
+    TimedFirstTicks(state, [](const std::u16string& path) {
+        if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str())) != INVALID_FILE_ATTRIBUTES)
+            ImportCopy(path);
+    });
     state.SetLabel("copy and 7 procedures, fresh prefix");
 }
 BENCHMARK(BM_FirstTickFresh)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
@@ -143,34 +156,39 @@ void BM_TickFresh(benchmark::State& state)
 }
 BENCHMARK(BM_TickFresh)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
-void BM_CopyLarge(benchmark::State& state)
+// A later run's first tick asks for the copy again and finds it there: what that costs, with the
+// copy of a fresh prefix's settings.
+void BM_CopyThereFresh(benchmark::State& state)
 {
     const std::u16string path = CopyPath();
-    PlantLarge();
-    for (auto _ : state) {
-        state.PauseTiming();
-        RemoveCopy(path);
-        state.ResumeTiming();
-        Save(state);
-    }
-    state.SetLabel("NameSpace subtrees of 1,000 keys");
+    RemoveCopy(path);
+    Save(state);
+    for (auto _ : state)
+        if (SaveOriginalSettings() != OriginalsCopy::AlreadyThere) state.SkipWithError("the copy was not found");
+    RemoveCopy(path);
+    state.SetLabel("the copy there, fresh prefix");
 }
-BENCHMARK(BM_CopyLarge)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyThereFresh)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FirstTickLarge(benchmark::State& state)
 {
-    const std::u16string path = CopyPath();
-    for (auto _ : state) {
-        state.PauseTiming();
-        PlantLarge();
-        RemoveCopy(path);
-        state.ResumeTiming();
-        Save(state);
-        Tick();
-    }
+    TimedFirstTicks(state, [](const std::u16string&) { PlantLarge(); });
     state.SetLabel("copy and 7 procedures, NameSpace subtrees of 1,000 keys");
 }
 BENCHMARK(BM_FirstTickLarge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+void BM_CopyThereLarge(benchmark::State& state)
+{
+    const std::u16string path = CopyPath();
+    PlantLarge();
+    RemoveCopy(path);
+    Save(state);
+    for (auto _ : state)
+        if (SaveOriginalSettings() != OriginalsCopy::AlreadyThere) state.SkipWithError("the copy was not found");
+    RemoveCopy(path);
+    state.SetLabel("the copy there, NameSpace subtrees of 1,000 keys");
+}
+BENCHMARK(BM_CopyThereLarge)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The floor: the same 1,000 keys read straight from advapi32, nothing formatted or written.
 void ReadTree(HKEY parent, const char* name)

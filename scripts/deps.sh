@@ -18,7 +18,7 @@ for a in "$@"; do
 done
 pkgs=(wine wine64 wine64-tools libwine-dev fonts-wine cmake make g++ libjpeg62-turbo-dev)
 if $test; then
-  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq appstream lintian dpkg-dev file)
+  pkgs+=(xvfb xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils x11-utils openbox tint2 jq python3 appstream lintian dpkg-dev file)
 fi
 # CPack reads the files' types with file(1) before dpkg-shlibdeps.
 $deb && pkgs+=(dpkg-dev file)
