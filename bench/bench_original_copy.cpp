@@ -32,7 +32,7 @@ constexpr int kLargeKeys = 1000;  // in the two subtrees together
 void Tick()
 {
     for (const OptionGroup& group : OptionGroups())
-        for (const Procedure& procedure : group.procedures) procedure.run();
+        for (const RegistrySetting& setting : group.settings) ApplySetting(setting);
 }
 
 // The copy where the program puts it.

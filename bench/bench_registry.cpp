@@ -22,12 +22,12 @@ namespace {
 void Tick()
 {
     for (const OptionGroup& group : OptionGroups())
-        for (const Procedure& procedure : group.procedures) procedure.run();
+        for (const RegistrySetting& setting : group.settings) ApplySetting(setting);
 }
 
 void Restore()
 {
-    for (const Procedure& procedure : RestoreSet()) procedure.run();
+    for (const RegistrySetting& setting : RestoreSet()) ApplySetting(setting);
 }
 
 std::vector<const RegistrySetting*> SettingsOf(const std::string& set)
@@ -39,9 +39,9 @@ std::vector<const RegistrySetting*> SettingsOf(const std::string& set)
     };
     if (set == "tick") {
         for (const OptionGroup& group : OptionGroups())
-            for (const Procedure& procedure : group.procedures) add(procedure.name);
+            for (const RegistrySetting& setting : group.settings) add(setting.procedure);
     } else if (set == "restore") {
-        for (const Procedure& procedure : RestoreSet()) add(procedure.name);
+        for (const RegistrySetting& setting : RestoreSet()) add(setting.procedure);
     }
     return settings;
 }

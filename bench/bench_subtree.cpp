@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "--delete") == 0) {
         const auto start = std::chrono::steady_clock::now();
-        const bool reached = RemoveRemoteNamespaces();
+        const bool reached = ApplySetting(OptionGroups()[2].settings[0]) == SettingShortfall::None;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         std::printf("%lld %s\n", static_cast<long long>(us.count()),
                     reached && !Exists(FirstNamespace()) ? "gone" : "left");
