@@ -3,12 +3,36 @@
 #include "platform/system/Handles.h"
 #include <algorithm>
 
+namespace {
+
+bool IsGrey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
+
+// A grey pen as the palette device `dc` can show it: when the nearest colour it shows is a tint
+// (Wine's 8-bit screens give the static "money green" c0dcc0 for the layouts' light greys), the
+// nearest grey it shows as itself. Any other pen or device keeps its colour.
+COLORREF ShownGrey(HDC dc, COLORREF colour)
+{
+    if (colour >> 24 || !IsGrey(colour) || !(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE)) return colour;
+    const COLORREF nearest = GetNearestColor(dc, colour);
+    if (nearest == CLR_INVALID || IsGrey(nearest)) return colour;
+    const int level = GetRValue(colour);
+    for (int step = 1; step < 256; ++step)
+        for (int v : {level - step, level + step}) {
+            if (v < 0 || v > 255) continue;
+            const COLORREF grey = RGB(v, v, v);
+            if (GetNearestColor(dc, grey) == grey) return grey;
+        }
+    return colour;
+}
+
+}  // namespace
+
 TShape::TShape(TComponent* owner) : TGraphicControl(owner) {}
 
 void TShape::Paint(HDC dc) const
 {
     static const int penStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
-    UniquePen pen(CreatePen(penStyles[penStyle_], penWidth_, SchemeColor(penColor_, COLOR_WINDOWTEXT)));
+    UniquePen pen(CreatePen(penStyles[penStyle_], penWidth_, ShownGrey(dc, SchemeColor(penColor_, COLOR_WINDOWTEXT))));
     UniqueBrush brush(CreateSolidBrush(SchemeColor(brushColor_, COLOR_WINDOW)));
     if (!pen || !brush) return;
     SelectGuard sp(dc, pen.get());

@@ -5,12 +5,15 @@
 // window surfaces show a fixed colour table whatever palette is realized), so the palette calls
 // are watched where the painting code makes them, and the pixels are checked on this screen.
 #include "support/MainWindowTest.h"
+#include "support/DialogDriver.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include "platform/classlib/JPEGImage.h"
+#include "ui/backup.h"
+#include "ui/sobre.h"
 
 namespace {
 
@@ -251,6 +254,67 @@ TEST_F(MainWindowTest, TheBannersTitleAndMarksStandApartFromItOnThisScreen)
     region("title", title);
     region("minimize mark", wndQuarvine->minimizar->BoundsRect());
     region("close mark", wndQuarvine->fechar->BoundsRect());
+}
+
+// Whatever the screen: the light-grey dashed and dotted edges show grey, apart from the white
+// around them. (On Wine's 8-bit screens the nearest colour to those greys is the static "money
+// green" c0dcc0.) Every pixel of the outline is white or grey, and grey on many of them. Run on
+// an 8-bit screen as ui_test_palette_8bit.
+void ExpectGreyOutline(const ui::Capture& cap, const char* what, RECT box)
+{
+    SCOPED_TRACE(what);
+    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
+                          {box.left, box.bottom - 1, box.right, box.bottom},
+                          {box.left, box.top, box.left + 1, box.bottom},
+                          {box.right - 1, box.top, box.right, box.bottom}};
+    for (const RECT& s : sides) {
+        SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
+        const int len = (s.right - s.left) * (s.bottom - s.top);
+        const int ink = cap.Count(s.left, s.top, s.right, s.bottom, [](COLORREF c) { return c != RGB(255, 255, 255); });
+        auto tinted = [](COLORREF c) {
+            return c != RGB(255, 255, 255) && !(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c));
+        };
+        COLORREF example = 0;
+        for (int y = s.top; y < s.bottom; ++y)
+            for (int x = s.left; x < s.right; ++x)
+                if (tinted(cap.Pixel(x, y))) example = cap.Pixel(x, y);
+        EXPECT_GT(ink, len / 4);
+        EXPECT_EQ(0, cap.Count(s.left, s.top, s.right, s.bottom, tinted)) << "pixels of the edge not grey, e.g. " << std::hex << example;
+    }
+}
+
+RECT Outline(const TControl& c, int inset = 0)
+{
+    RECT r = c.BoundsRect();
+    InflateRect(&r, -inset, -inset);
+    return r;
+}
+
+TEST_F(MainWindowTest, TheGreyEdgesShowGreyOnThisScreen)
+{
+    ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
+    InvalidateRect(Main(), nullptr, FALSE);
+    UpdateWindow(Main());
+    ui::Pump(200);
+    {
+        const ui::Capture shown(Main());
+        ExpectGreyOutline(shown, "main window's dashed edge", Outline(*wndQuarvine->Shape2));
+        ExpectGreyOutline(shown, "main window's dotted box", Outline(*wndQuarvine->Shape1));
+    }
+    // The 2-pixel edges: both rows of each.
+    EXPECT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Capture shown(nullptr);
+        ASSERT_TRUE(dialogs::WaitUntilPainted(d, shown)) << "the Restore dialog is not on the screen";
+        ExpectGreyOutline(shown, "Restore dialog's edge", Outline(*d.Shape1));
+        ExpectGreyOutline(shown, "Restore dialog's edge, inner row", Outline(*d.Shape1, 1));
+        ExpectGreyOutline(shown, "Restore dialog's dotted box", Outline(*d.Shape2));
+    }));
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        ui::Capture shown(nullptr);
+        ASSERT_TRUE(dialogs::WaitUntilPainted(d, shown)) << "the About dialog is not on the screen";
+        ExpectGreyOutline(shown, "About dialog's edge", Outline(*d.Shape1));
+        ExpectGreyOutline(shown, "About dialog's edge, inner row", Outline(*d.Shape1, 1));
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoded, PaletteDisplay, ::testing::Values(pf8bit, pf24bit),
