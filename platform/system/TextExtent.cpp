@@ -1,4 +1,6 @@
 #include "platform/system/TextExtent.h"
+
+#include "platform/system/DibSection.h"
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -26,14 +28,8 @@ Ink InkOf(HDC dc, const WideText& text, UINT flags, int w, int h)
     ink.bottom = h;
     ink.pad = std::max(8, h);
     const int cw = w + 2 * ink.pad, ch = h + 2 * ink.pad;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = cw;
-    bi.bmiHeader.biHeight = -ch;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    UniqueBitmap canvas(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap canvas = TopDownDib(dc, cw, ch, 32, &bits);
     if (!canvas || !bits) return ink;
     auto* px = static_cast<std::uint32_t*>(bits);
     std::fill(px, px + static_cast<std::size_t>(cw) * ch, 0x00FFFFFFu);
@@ -105,14 +101,8 @@ private:
 std::vector<std::uint32_t> GlyphPixels(HDC dc, HFONT font, wchar_t c)
 {
     std::vector<std::uint32_t> out;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 64;
-    bi.bmiHeader.biHeight = -64;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    UniqueBitmap canvas(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap canvas = TopDownDib(dc, 64, 64, 32, &bits);
     UniqueMemoryDc mem(CreateCompatibleDC(dc));
     if (!canvas || !bits || !mem) return out;
     auto* px = static_cast<std::uint32_t*>(bits);
