@@ -92,8 +92,9 @@ private:
     std::optional<SelectGuard> font_;
 };
 
-// Bold that draws the regular glyphs: Wine's tahomabd.ttf holds Tahoma Bold's advances but, at
-// most sizes, the regular outlines and bitmaps. Such bold is drawn as a bold simulation does: the
+// Works around Wine (Windows' own Tahoma Bold never takes this path): bold that draws the regular
+// glyphs. Wine's tahomabd.ttf holds Tahoma Bold's advances but, at most sizes, the regular
+// outlines and bitmaps. Such bold is drawn as a bold simulation does: the
 // regular glyphs at the bold face's advances, struck again one or two pixels to the right, so the strokes are heavier and the text still spans the bold face's measure.
 
 // One glyph drawn black on white, cropped to its ink (so that glyphs placed differently compare
