@@ -19,20 +19,11 @@ constexpr std::size_t kSizeDigits = 20;
 // A run reads no more of the file than this, from its end.
 constexpr std::size_t kTailBytes = 4096;
 
-std::u16string Digits(unsigned long long n)
-{
-    std::u16string digits(kSizeDigits, u'0');
-    for (std::size_t i = kSizeDigits; i-- > 0 && n;) {
-        digits[i] = char16_t(u'0' + n % 10);
-        n /= 10;
-    }
-    return digits;
-}
-
 std::u16string WholeCopyLine(unsigned long long size)
 {
     std::u16string line;
-    regfile::AppendComment(line, std::u16string(kWholeCopy) + Digits(size) + std::u16string(kWholeCopyEnd));
+    regfile::AppendComment(line,
+                           std::u16string(kWholeCopy) + Digits(size, 10, kSizeDigits) + std::u16string(kWholeCopyEnd));
     regfile::AppendEnd(line);
     return line;
 }

@@ -3,8 +3,8 @@
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/ModalMessageBox.h"
 #include "platform/classlib/Runtime.h"
+#include "platform/classlib/WindowClass.h"
 #include "platform/system/FontRegistration.h"
-#include "platform/system/ProgramIcon.h"
 #include "platform/system/Text.h"
 #include <commctrl.h>
 #include <cstdio>
@@ -68,18 +68,9 @@ void TApplication::Initialize()
 HWND TApplication::Handle()
 {
     if (!hwnd_) {
-        HINSTANCE inst = GetModuleHandleW(nullptr);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        if (!GetClassInfoExW(inst, kApplicationClass, &wc)) {
-            wc.lpfnWndProc = &TApplication::WindowProc;
-            wc.hInstance = inst;
-            wc.hIcon = ProgramIcon(false);
-            wc.hIconSm = ProgramIcon(true);
-            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-            wc.lpszClassName = kApplicationClass;
-            RegisterClassExW(&wc);
-        }
+        HINSTANCE inst =
+            RegisterWindowClass(kApplicationClass, &TApplication::WindowProc, ClassIcon::program,
+                                LoadCursorA(nullptr, IDC_ARROW));
         // No size: it shows nothing but its taskbar button.
         hwnd_.reset(CreateWindowExW(0, kApplicationClass, Widen(title_).c_str(),
                                     WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,

@@ -56,9 +56,11 @@ void TForm::ShowAs(int showCommand)
         UpdateWindow(hwnd);
         return;
     }
-    // A layered window reaches the screen only once its attributes are set (on Windows, and Wine
-    // maps its X window only then). Shown, focused and painted before that, the window appears
-    // with its content, never blank while its first focus and paint are still running.
+    // Works around Wine, which maps a shown window's X window at once, blank until its first paint;
+    // Windows does not need the layered first frame. A layered window reaches the screen only once
+    // its attributes are set (on Windows, and Wine maps its X window only then). Shown, focused and
+    // painted before that, the window appears with its content, never blank while its first focus
+    // and paint are still running.
     KillTimer(hwnd, kPlainAgainTimer);
     const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~WS_EX_LAYERED;
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);  // a fresh layered state, not the one of a last showing

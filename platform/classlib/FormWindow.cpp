@@ -4,7 +4,7 @@
 #include "platform/classlib/FormHost.h"
 #include "platform/classlib/Screen.h"
 #include "platform/classlib/Exception.h"
-#include "platform/system/ProgramIcon.h"
+#include "platform/classlib/WindowClass.h"
 #include "platform/system/Text.h"
 #include <algorithm>
 
@@ -55,19 +55,8 @@ TForm* FormFromHandle(HWND hwnd)
 
 void TForm::CreateWindowHandle()
 {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    if (!GetClassInfoExW(inst, kFormClass, &wc)) {
-        wc.lpfnWndProc = &TForm::WindowProc;
-        wc.hInstance = inst;
-        wc.hCursor = nullptr;  // WM_SETCURSOR picks the cursor
-        // Every window of the program shows its icon wherever a desktop shows one.
-        wc.hIcon = ProgramIcon(false);
-        wc.hIconSm = ProgramIcon(true);
-        wc.lpszClassName = kFormClass;
-        RegisterClassExW(&wc);
-    }
+    // No class cursor: WM_SETCURSOR picks the cursor.
+    HINSTANCE inst = RegisterWindowClass(kFormClass, &TForm::WindowProc, ClassIcon::program, nullptr);
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
     if (borderStyle_ != bsNone) style |= WS_CAPTION | WS_SYSMENU;
     RECT r{0, 0, clientWidth_, clientHeight_};

@@ -1,6 +1,7 @@
 #include "platform/classlib/JPEGImage.h"
 
 #include "platform/classlib/Exception.h"
+#include "platform/system/DibSection.h"
 #include "platform/picture/Dither.h"
 #include "platform/picture/JpegDecode.h"
 #include "platform/picture/Resample.h"
@@ -17,23 +18,11 @@ TJPEGPixelFormat g_defaultPixelFormat = pf24bit;
 // A top-down DIB section holding the decoded rows (whose stride already matches a DIB's).
 UniqueBitmap MakeBitmap(const jpegdecode::Image& img, int bitCount)
 {
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = img.width;
-    info.header.biHeight = -img.height;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = static_cast<WORD>(bitCount);
-    info.header.biCompression = BI_RGB;
-    info.header.biClrUsed = static_cast<DWORD>(img.palette.size());
-    for (std::size_t i = 0; i < img.palette.size(); ++i)
-        info.colours[i] = RGBQUAD{img.palette[i].b, img.palette[i].g, img.palette[i].r, 0};
-
+    std::vector<RGBQUAD> colours;
+    for (const auto& c : img.palette) colours.push_back(RGBQUAD{c.b, c.g, c.r, 0});
     void* bits = nullptr;
-    UniqueBitmap bitmap(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
-                                         nullptr, 0));
+    UniqueBitmap bitmap = TopDownDib(nullptr, img.width, img.height, bitCount, &bits, colours.data(),
+                                     static_cast<DWORD>(colours.size()));
     if (!bitmap || !bits) throw EOutOfResources("Not enough resources to hold the picture");
     std::memcpy(bits, img.pixels.data(), img.pixels.size());
     GdiFlush();
@@ -176,15 +165,8 @@ void TJPEGImage::StretchDraw(HDC dc, const RECT& r) const
     if (!scaled_ || scaledSize_.cx != w || scaledSize_.cy != h) {
         DIBSECTION own{};
         if (GetObjectW(bitmap_.get(), sizeof(own), &own) != sizeof(own) || !own.dsBm.bmBits) return;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        UniqueBitmap scaled(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        UniqueBitmap scaled = TopDownDib(nullptr, w, h, 24, &bits);
         if (!scaled || !bits) return;
         GdiFlush();
         ResampleBgr24({static_cast<const std::uint8_t*>(own.dsBm.bmBits), width_, height_, own.dsBm.bmWidthBytes},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 #include "platform/system/Handles.h"
+#include "platform/system/ProgramIcon.h"
 #include "platform/system/Text.h"
 #include "platform/system/TextExtent.h"
 
@@ -74,14 +75,7 @@ MessageBoxFit::~MessageBoxFit()
 
 void MessageBoxFit::Fit(HWND box)
 {
-    HICON big = nullptr, little = nullptr;
-    {
-        HINSTANCE inst = GetModuleHandleW(nullptr);
-        big = static_cast<HICON>(LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                            GetSystemMetrics(SM_CYICON), LR_SHARED));
-        little = static_cast<HICON>(LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    }
+    const HICON big = ProgramIcon(false), little = ProgramIcon(true);
     if (big) SendMessageW(box, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     if (little) SendMessageW(box, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+// Works around Wine: Wine's boxes are sized by a measure narrower than their drawn text and caption;
+// on Windows the sizes already fit, so only the icon changes there.
 // While it lives, every message box this thread opens is dressed before it shows: it carries the
 // program's icon, and it is made as large as its text is drawn (which, with some fonts, reaches
 // past the measure the system sized the box by) and wide enough for its caption, its icon and

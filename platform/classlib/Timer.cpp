@@ -1,6 +1,7 @@
 #include "platform/classlib/Timer.h"
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/EventGuard.h"
+#include "platform/classlib/WindowClass.h"
 
 SetTimerFunction TTimer::SystemSetTimer = &::SetTimer;
 
@@ -8,17 +9,8 @@ static const wchar_t kTimerClass[] = L"QZTimerWindow";
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner)
 {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(inst, kTimerClass, &wc)) {
-        wc.lpfnWndProc = &TTimer::WindowProc;
-        wc.hInstance = inst;
-        wc.lpszClassName = kTimerClass;
-        RegisterClassW(&wc);
-    }
-    hwnd_.reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr));
+    hwnd_.reset(CreateMessageWindow(kTimerClass, &TTimer::WindowProc, this));
     if (!hwnd_) throw EOutOfResources("Not enough timers available");
-    SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TTimer::~TTimer()

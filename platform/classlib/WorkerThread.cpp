@@ -2,6 +2,7 @@
 
 #include "platform/classlib/EventGuard.h"
 #include "platform/classlib/Exception.h"
+#include "platform/classlib/WindowClass.h"
 #include <utility>
 
 namespace {
@@ -27,20 +28,11 @@ TWorkerThread::TWorkerThread()
     InitializeCriticalSection(&lock_);
     wake_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     idle_.reset(CreateEventW(nullptr, TRUE, TRUE, nullptr));
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(inst, kWorkerClass, &wc)) {
-        wc.lpfnWndProc = &TWorkerThread::WindowProc;
-        wc.hInstance = inst;
-        wc.lpszClassName = kWorkerClass;
-        RegisterClassW(&wc);
-    }
-    hwnd_.reset(CreateWindowExW(0, kWorkerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, nullptr));
+    hwnd_.reset(CreateMessageWindow(kWorkerClass, &TWorkerThread::WindowProc, this));
     if (!wake_ || !idle_ || !hwnd_) {
         DeleteCriticalSection(&lock_);
         throw EOutOfResources("Out of system resources");
     }
-    SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TWorkerThread::~TWorkerThread()

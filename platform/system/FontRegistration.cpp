@@ -21,7 +21,8 @@ void EnsureTahoma()
     };
     EnumFontFamiliesExW(dc.get(), &lf, &Enum::Proc, reinterpret_cast<LPARAM>(&found), 0);
     if (found) return;
-    // Wine's own Tahoma (Debian's fonts-wine), which Debian's Wine does not look for by itself.
+    // Works around Wine (Windows has Tahoma, so it never gets here): Wine's own Tahoma (Debian's
+    // fonts-wine), which Debian's Wine does not look for by itself.
     for (const wchar_t* file : {L"Z:\\usr\\share\\wine\\fonts\\tahoma.ttf", L"Z:\\usr\\share\\wine\\fonts\\tahomabd.ttf"})
         AddFontResourceExW(file, FR_PRIVATE, nullptr);
 }

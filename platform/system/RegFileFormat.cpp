@@ -1,5 +1,7 @@
 #include "platform/system/RegFileFormat.h"
 
+#include "platform/system/Text.h"
+
 #include <bit>
 
 namespace regfile {
@@ -25,17 +27,9 @@ void AppendEscaped(std::u16string& out, std::u16string_view text)
     }
 }
 
-void AppendHexDigits(std::u16string& out, unsigned long value, int minimumDigits)
+void AppendHexDigits(std::u16string& out, unsigned long value, std::size_t minimumDigits)
 {
-    static constexpr char16_t kDigits[] = u"0123456789abcdef";
-    char16_t digits[8];
-    int n = 0;
-    do {
-        digits[n++] = kDigits[value & 0xF];
-        value >>= 4;
-    } while (value && n < 8);
-    while (n < minimumDigits) digits[n++] = u'0';
-    while (n > 0) out += digits[--n];
+    out += Digits(value, 16, minimumDigits);
 }
 
 // A REG_SZ the quoted form gives back byte for byte: whole characters, ending in one zero

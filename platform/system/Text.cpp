@@ -35,3 +35,15 @@ std::string Utf16ToUtf8(const std::u16string& utf16)
 {
     return Narrow(Wide(utf16), static_cast<int>(utf16.size()));
 }
+
+std::u16string Digits(unsigned long long value, unsigned base, std::size_t minimumDigits)
+{
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[value % base]);
+        value /= base;
+    } while (value);
+    if (digits.size() < minimumDigits) digits.insert(0, minimumDigits - digits.size(), u'0');
+    return digits;
+}

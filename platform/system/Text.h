@@ -31,6 +31,10 @@ std::string Utf16ToUtf8(const std::u16string& utf16);
 // Text in the ANSI code page (as the ANSI functions would read it) to UTF-16.
 std::u16string AnsiToUtf16(const std::string& ansi);
 
+// `value` in base 10 or 16 (lower-case digits), with leading zeros up to `minimumDigits`. Written
+// out by hand because the C library's wide formatting is the 4-byte kind (above).
+std::u16string Digits(unsigned long long value, unsigned base = 10, std::size_t minimumDigits = 1);
+
 // A UTF-16 string's characters as the wide calls take them.
 inline const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 inline wchar_t* Wide(std::u16string& s) { return reinterpret_cast<wchar_t*>(s.data()); }

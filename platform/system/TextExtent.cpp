@@ -1,4 +1,6 @@
 #include "platform/system/TextExtent.h"
+
+#include "platform/system/DibSection.h"
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -26,14 +28,8 @@ Ink InkOf(HDC dc, const WideText& text, UINT flags, int w, int h)
     ink.bottom = h;
     ink.pad = std::max(8, h);
     const int cw = w + 2 * ink.pad, ch = h + 2 * ink.pad;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = cw;
-    bi.bmiHeader.biHeight = -ch;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    UniqueBitmap canvas(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap canvas = TopDownDib(dc, cw, ch, 32, &bits);
     if (!canvas || !bits) return ink;
     auto* px = static_cast<std::uint32_t*>(bits);
     std::fill(px, px + static_cast<std::size_t>(cw) * ch, 0x00FFFFFFu);
@@ -96,8 +92,9 @@ private:
     std::optional<SelectGuard> font_;
 };
 
-// Bold that draws the regular glyphs: Wine's tahomabd.ttf holds Tahoma Bold's advances but, at
-// most sizes, the regular outlines and bitmaps. Such bold is drawn as a bold simulation does: the
+// Works around Wine (Windows' own Tahoma Bold never takes this path): bold that draws the regular
+// glyphs. Wine's tahomabd.ttf holds Tahoma Bold's advances but, at most sizes, the regular
+// outlines and bitmaps. Such bold is drawn as a bold simulation does: the
 // regular glyphs at the bold face's advances, struck again one or two pixels to the right, so the strokes are heavier and the text still spans the bold face's measure.
 
 // One glyph drawn black on white, cropped to its ink (so that glyphs placed differently compare
@@ -105,14 +102,8 @@ private:
 std::vector<std::uint32_t> GlyphPixels(HDC dc, HFONT font, wchar_t c)
 {
     std::vector<std::uint32_t> out;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 64;
-    bi.bmiHeader.biHeight = -64;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    UniqueBitmap canvas(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap canvas = TopDownDib(dc, 64, 64, 32, &bits);
     UniqueMemoryDc mem(CreateCompatibleDC(dc));
     if (!canvas || !bits || !mem) return out;
     auto* px = static_cast<std::uint32_t*>(bits);

@@ -8,16 +8,6 @@ namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr int kTemporaryNameTries = 100;
 
-std::u16string Decimal(unsigned long n)
-{
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), char16_t(u'0' + n % 10));
-        n /= 10;
-    } while (n);
-    return digits;
-}
-
 std::u16string FolderOf(const std::u16string& path)
 {
     const std::size_t slash = path.find_last_of(u"\\/");
@@ -85,9 +75,9 @@ bool WriteOnceFile::Open()
     if (!MakeFolder(FolderOf(path_))) return false;
     RemoveLeftovers();
     // A name of this process's own, so that two instances never share a temporary file.
-    const std::u16string stem = path_ + u"." + Decimal(GetCurrentProcessId()) + u"-";
+    const std::u16string stem = path_ + u"." + Digits(GetCurrentProcessId()) + u"-";
     for (int n = 0; n < kTemporaryNameTries; ++n) {
-        std::u16string candidate = stem + Decimal(unsigned(n)) + u".tmp";
+        std::u16string candidate = stem + Digits(unsigned(n)) + u".tmp";
         HANDLE h = CreateFileW(Wide(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                nullptr);
         if (h != INVALID_HANDLE_VALUE) {

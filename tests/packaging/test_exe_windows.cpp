@@ -181,7 +181,9 @@ TEST(WindowsZip, TellsTheRightsAndTheArmWindowsAsTheyAre)
         EXPECT_NE(std::string::npos, text.find(part)) << part;
     EXPECT_EQ(std::string::npos, text.find("Windows asks for administrator rights when it starts"));
     EXPECT_EQ(std::string::npos, text.find("It needs administrator rights (Windows Vista and later ask"));
-    if (is32) EXPECT_NE(std::string::npos, text.find("Windows 10 and 11 on ARM"));
+    if (is32) {
+        EXPECT_NE(std::string::npos, text.find("Windows 10 and 11 on ARM"));
+    }
 }
 
 // The parts of a PE file the tests read: headers (PE32 or PE32+), sections, strings by RVA, and
@@ -427,8 +429,9 @@ TEST(WindowsExe, ImportsSystemDllsOnlyWithShell32DelayLoaded)
     // windowscodecs at all.
     for (const PeFile::Import& i : pe.Imports()) {
         EXPECT_NE("windowscodecs.dll", i.dll);
-        if (i.dll == "ole32.dll" || i.dll == "oleaut32.dll" || i.dll == "oleacc.dll")
+        if (i.dll == "ole32.dll" || i.dll == "oleaut32.dll" || i.dll == "oleacc.dll") {
             EXPECT_TRUE(i.delayed) << i.dll << " " << i.function << " imported at start";
+        }
     }
     for (const char* com : {"ole32.dll", "oleaut32.dll", "oleacc.dll"}) EXPECT_EQ(0u, imported.count(com)) << com;
     // shell32 is delay-loaded: named in the delay-import data, absent from the import table.

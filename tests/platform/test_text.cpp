@@ -77,3 +77,30 @@ TEST(Text, AnsiTextReadsInTheAnsiCodePage)
 }
 
 }  // namespace
+
+// The digits the copy's file and its temporary names are written with: every digit of the base,
+// the widest values, and zeros only up to the width asked for.
+TEST(Text, DigitsWriteDecimalAndLowerCaseHex)
+{
+    const struct {
+        unsigned long long value;
+        unsigned base;
+        std::size_t width;
+        std::u16string digits;
+    } cases[] = {
+        {0, 10, 1, u"0"},
+        {9876543210ull, 10, 1, u"9876543210"},
+        {18446744073709551615ull, 10, 20, u"18446744073709551615"},
+        {42, 10, 20, u"00000000000000000042"},
+        {0, 16, 2, u"00"},
+        {0xab, 16, 1, u"ab"},
+        {0x7, 16, 2, u"07"},
+        {0x0123cdefull, 16, 8, u"0123cdef"},
+        {0xffffffffull, 16, 8, u"ffffffff"},
+        {0x12345, 16, 2, u"12345"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.digits, Digits(c.value, c.base, c.width));
+    }
+}
