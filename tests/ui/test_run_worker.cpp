@@ -279,4 +279,38 @@ TEST_F(LargeSubtree, ACloseDuringItsDeletionWaitsForTheStepThenEndsTheProgram)
               regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
 }
 
+// Closes from outside the program go the same way as the banner's close mark: the window
+// answers while the step's work ends, then the program ends.
+struct OutsideClose {
+    const char* what;
+    UINT msg;
+    WPARAM wp;
+};
+void PrintTo(const OutsideClose& c, std::ostream* os) { *os << c.what; }
+class OutsideCloses : public LargeSubtree, public testing::WithParamInterface<OutsideClose> {};
+
+TEST_P(OutsideCloses, DuringTheDeletionWaitForTheStepThenEndTheProgram)
+{
+    ui::Program program;
+    ASSERT_TRUE(program.Started());
+    HWND w = program.WaitForWindow(kShown);
+    ASSERT_NE(nullptr, w);
+    ui::ClickAt(w, layout::Main().Centre("btnOtimizar"));
+    ASSERT_TRUE(ui::PumpUntil([] { return Subkeys() != DWORD(kKeys); }, 120000)) << "the deletion never began";
+    ASSERT_TRUE(PostMessageW(w, GetParam().msg, GetParam().wp, 0));
+    const DWORD longest = LongestWait(w, [&] { return !IsWindow(w); }, 180000);
+    EXPECT_EQ(0, program.WaitForExit(30000));
+    EXPECT_LT(longest, kAnswerBound) << "the window went deaf while it waited";
+    EXPECT_EQ(~0u, Subkeys());
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid2));
+    EXPECT_EQ((regtest::Value{REG_DWORD, regtest::Dword(3)}),
+              regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OutsideCloses,
+                         testing::Values(OutsideClose{"WmClose", WM_CLOSE, 0},
+                                         // Alt+F4, the window menu's and the taskbar entry's Close
+                                         OutsideClose{"SystemClose", WM_SYSCOMMAND, SC_CLOSE}),
+                         [](const testing::TestParamInfo<OutsideClose>& i) { return i.param.what; });
+
 }  // namespace
