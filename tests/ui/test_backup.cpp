@@ -496,7 +496,7 @@ private:
 TEST_F(RestoreDialog, OverALargeSubtreeTheDialogAnswersThroughoutAndEndsWithItsBox)
 {
     constexpr int kKeys = 10000;
-    constexpr DWORD kAnswerBound = 1000;  // generous for a loaded machine; a deaf dialog takes seconds
+    constexpr DWORD kAnswerBound = 500;  // generous for a loaded machine; a deaf dialog takes about a second
     const std::string subtree = expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid1;
     struct PutBack {
         const std::string& subtree;

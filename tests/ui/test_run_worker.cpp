@@ -297,10 +297,23 @@ TEST_P(OutsideCloses, DuringTheDeletionWaitForTheStepThenEndTheProgram)
     ASSERT_NE(nullptr, w);
     ui::ClickAt(w, layout::Main().Centre("btnOtimizar"));
     ASSERT_TRUE(ui::PumpUntil([] { return Subkeys() != DWORD(kKeys); }, 120000)) << "the deletion never began";
-    ASSERT_TRUE(PostMessageW(w, GetParam().msg, GetParam().wp, 0));
-    const DWORD longest = LongestWait(w, [&] { return !IsWindow(w); }, 180000);
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(w, GetParam().msg, GetParam().wp, 0, SMTO_NORMAL, 60000, &result));
+    // Then a minimize from the desktop: a window that waits for the work in its message loop
+    // takes it while the subtree is still being deleted (one that waits outside it answers only
+    // what is sent to it, and neither paints nor takes input).
+    ASSERT_TRUE(PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    DWORD longest = 0;
+    bool hiddenWhileThere = false;
+    for (const DWORD start = GetTickCount(); IsWindow(w) && GetTickCount() - start < 180000; Sleep(1)) {
+        if (!IsWindowVisible(w) && Subkeys() != ~0u) hiddenWhileThere = true;
+        const DWORD sent = GetTickCount();
+        if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) || !IsWindow(w))
+            longest = std::max(longest, GetTickCount() - sent);
+    }
     EXPECT_EQ(0, program.WaitForExit(30000));
     EXPECT_LT(longest, kAnswerBound) << "the window went deaf while it waited";
+    EXPECT_TRUE(hiddenWhileThere) << "the window took no input while the step's work went on";
     EXPECT_EQ(~0u, Subkeys());
     EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid2));
     EXPECT_EQ((regtest::Value{REG_DWORD, regtest::Dword(3)}),
