@@ -1,5 +1,6 @@
 #include "ui/backup.h"
 #include "engine/DefaultsRestore.h"
+#include <memory>
 #include <oleacc.h>
 
 TForm2* Form2 = nullptr;
@@ -23,10 +24,31 @@ void TForm2::Label5Click(TObject*)
     if (Form2) Form2->Close();
 }
 
-// A refused write raises out of here before any message. The copy of the original settings comes
-// first; a key that could not be opened (no rights on HKLM) is skipped quietly by the procedure,
-// so the box says so rather than claim success.
+// The registry work (the copy of the original settings first, which walks the NameSpace
+// subtrees, then the restore set) goes to the worker thread, so that the windows keep answering
+// and painting. Meanwhile the button is off and the dialog refuses to close. A refused write
+// reaches the error box when the work is done; a key that could not be opened (no rights on
+// HKLM) is skipped quietly by the procedure, so the box says so rather than claim success.
 void TForm2::Button1Click(TObject*)
 {
-    ShowMessage(DefaultsRestoreText(RestoreDefaults()));
+    if (worker_.Busy()) return;
+    auto result = std::make_shared<DefaultsRestore>(DefaultsRestore::Restored);
+    Button1->SetEnabled(false);
+    Screen.SetCursor(crHourGlass);
+    try {
+        worker_.Start([result] { *result = RestoreDefaults(); },
+                      [this, result](std::exception_ptr error) { RestoreDone(*result, error); });
+    } catch (...) {
+        Screen.SetCursor(crDefault);
+        Button1->SetEnabled(true);
+        throw;
+    }
+}
+
+void TForm2::RestoreDone(DefaultsRestore result, std::exception_ptr error)
+{
+    Screen.SetCursor(crDefault);
+    Button1->SetEnabled(true);
+    if (error) std::rethrow_exception(error);
+    ShowMessage(DefaultsRestoreText(result));
 }

@@ -38,6 +38,14 @@ void TwndQuarvine::minimizarClick(TObject*) { Application.Minimize(); }
 // leaves no subtree half-deleted.
 void TwndQuarvine::fecharClick(TObject*) { run_.CloseWhenDone([] { Application.Terminate(); }); }
 
+// Any other close of the window (Alt+F4, the taskbar's Close, WM_CLOSE from outside) likewise.
+bool TwndQuarvine::CloseQuery()
+{
+    if (!run_.WorkInHand()) return true;
+    run_.CloseWhenDone([] { Application.Terminate(); });
+    return false;
+}
+
 RunControls TwndQuarvine::RunControlsOf()
 {
     return {*txtStatus, *ProgressBar1, *btnOtimizar, *btnBackup, *Timer1, Screen,

@@ -37,6 +37,9 @@ public:
     // taken by the message loop).
     bool RunWorkInHand() const { return run_.WorkInHand(); }
 
+protected:
+    bool CloseQuery() override;
+
 private:
     // The run lives in the controls above; this holds only what its honest and bounded end need.
     OptimizationRun run_;

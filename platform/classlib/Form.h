@@ -61,6 +61,7 @@ public:
     void SetModalResult(int r) { modalResult_ = r; }
     bool Modal() const override { return modal_; }
     // A modal form ends its showing with mrCancel; the main form ends the application; others hide.
+    // Every close goes through here (WM_CLOSE, Alt+F4, the taskbar's Close), CloseQuery first.
     void Close();
     // Asks the message loop to destroy the form once the current message is handled.
     void Release();
@@ -100,6 +101,10 @@ public:
     bool SetProperty(const LayoutProperty& p) override;
 
 protected:
+    // Asked by Close before it does anything: false keeps the form as it is (a form whose work in
+    // hand must end first takes the close over itself, or refuses it).
+    virtual bool CloseQuery() { return true; }
+
     using Handler = std::pair<std::string, TNotifyEvent>;
     struct FieldBinding {
         std::string name;

@@ -126,6 +126,7 @@ int TForm::ShowModal()
 
 void TForm::Close()
 {
+    if (!CloseQuery()) return;
     if (modal_) modalResult_ = mrCancel;
     else if (FormHost().MainForm() == this) FormHost().Terminate();
     else Hide();

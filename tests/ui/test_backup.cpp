@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include "support/gtest.h"
+#include "platform/system/Handles.h"
 #include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
 #include "support/ExpectedSettings.h"
@@ -88,8 +91,13 @@ protected:
         EXPECT_EQ(nullptr, Form2);
         EXPECT_TRUE(ui::FindMessageBoxes().empty());
     }
-    // Presses "Restore..." with a mouse click; the message boxes it opens are read and closed.
-    static void PressRestore(TForm2& d) { ui::ClickAt(d.Handle(), RestoreButton()); }
+    // Presses "Restore..." with a mouse click and waits for its work (beside the window) to end;
+    // the message boxes it opens are read and closed.
+    static void PressRestore(TForm2& d)
+    {
+        ui::ClickAt(d.Handle(), RestoreButton());
+        EXPECT_TRUE(ui::PumpUntil([&] { return !d.RestoreInHand(); }, 60000)) << "the restore never ended";
+    }
 };
 
 void ExpectPlainBox(const ui::BoxInfo& box, const std::string& text)
@@ -429,3 +437,122 @@ INSTANTIATE_TEST_SUITE_P(
                          {kRestored.optimizeComplete, kRestored.enable, kRestored.mftZone, kRestored.superfetch,
                           kOptimized.prefetcher}}),
     [](const testing::TestParamInfo<RefusedWriteCase>& i) { return std::string(i.param.value); });
+
+namespace {
+
+// Sends WM_NULL to a window from its own thread, over and over, and keeps the longest wait for an
+// answer, until it is destroyed.
+class AnswerWatch {
+public:
+    explicit AnswerWatch(HWND window)
+        : window_(window), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          thread_(CreateThread(nullptr, 0, &AnswerWatch::Main, this, 0, nullptr))
+    {
+    }
+    ~AnswerWatch() { Stop(); }
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+    bool Started() const { return stop_ && thread_; }
+    // Ends the watch; the longest wait in ms.
+    DWORD Stop()
+    {
+        if (thread_) {
+            SetEvent(stop_.get());
+            // Its last WM_NULL is answered meanwhile.
+            const HANDLE thread = thread_.get();
+            while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+                MSG msg;
+                PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            }
+            thread_.reset();
+        }
+        return longest_;
+    }
+
+private:
+    static DWORD WINAPI Main(void* p)
+    {
+        auto* self = static_cast<AnswerWatch*>(p);
+        while (WaitForSingleObject(self->stop_.get(), 1) == WAIT_TIMEOUT) {
+            const DWORD sent = GetTickCount();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            self->longest_ = std::max(self->longest_, GetTickCount() - sent);
+        }
+        return 0;
+    }
+
+    HWND window_;
+    UniqueKernelHandle stop_;
+    UniqueKernelHandle thread_;
+    DWORD longest_ = 0;  // the thread's own until it has ended
+};
+
+}  // namespace
+
+// With no copy of the original settings yet, "Restore..." first copies the NameSpace subtrees;
+// over a large one that takes seconds, and the dialog answers throughout, takes no second press
+// and no close meanwhile, and ends with its one box once the work is done.
+TEST_F(RestoreDialog, OverALargeSubtreeTheDialogAnswersThroughoutAndEndsWithItsBox)
+{
+    constexpr int kKeys = 10000;
+    constexpr DWORD kAnswerBound = 500;  // generous for a loaded machine; a deaf dialog takes about a second
+    const std::string subtree = expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid1;
+    struct PutBack {
+        const std::string& subtree;
+        ~PutBack()
+        {
+            regtest::DeleteTree(HKEY_LOCAL_MACHINE, subtree);
+            copytest::Remove();
+        }
+    } putBack{subtree};
+    copytest::Remove();
+    HKEY guid = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, subtree.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS | regtest::NativeView(), nullptr, &guid, nullptr));
+    for (int i = 0; i < kKeys; ++i) {
+        HKEY k = nullptr;
+        if (RegCreateKeyExA(guid, ("K" + std::to_string(i)).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS | regtest::NativeView(), nullptr, &k, nullptr) == ERROR_SUCCESS)
+            RegCloseKey(k);
+    }
+    RegCloseKey(guid);
+
+    ui::BoxCloser closer(VK_RETURN);
+    DWORD longest = 0;
+    bool wasBusy = false;
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
+        AnswerWatch watch(d.Handle());
+        ASSERT_TRUE(watch.Started());
+        ui::ClickAt(d.Handle(), RestoreButton());
+        // While the work is in hand, neither a second press nor a close does anything.
+        wasBusy = !IsWindowEnabled(d.Button1->Handle());
+        const std::function<void()> meanwhile[] = {
+            [&] { ui::ClickAt(d.Handle(), RestoreButton()); }, [] { ui::PressKey(VK_RETURN); },
+            [] { ui::PressKey(VK_ESCAPE); }, [&] { ui::ClickAt(d.Handle(), CloseMark()); },
+            [&] { SendMessageW(d.Handle(), WM_CLOSE, 0, 0); }};
+        for (const auto& input : meanwhile) {
+            if (IsWindowEnabled(d.Button1->Handle())) break;
+            input();
+            EXPECT_TRUE(d.Visible());
+            EXPECT_EQ(mrNone, d.ModalResult());
+        }
+        EXPECT_TRUE(ui::PumpUntil([&] { return IsWindowEnabled(d.Button1->Handle()) && !closer.Boxes().empty() &&
+                                               ui::FindMessageBoxes().empty(); },
+                                  120000))
+            << "the restore never ended";
+        longest = watch.Stop();
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(mrNone, d.ModalResult());
+        EXPECT_EQ(d.Button1->Handle(), GetFocus());
+    }));
+    RecordProperty("longest_wait_ms", int(longest));
+    std::printf("longest wait for WM_NULL during the restore over %d keys: %u ms\n", kKeys, unsigned(longest));
+    EXPECT_TRUE(wasBusy) << "the click returned only once the work was done";
+    EXPECT_LT(longest, kAnswerBound);
+    auto boxes = closer.Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    ExpectPlainBox(boxes[0], "Restored!");
+    EXPECT_EQ(kRestored, ReadValues());
+    EXPECT_TRUE(copytest::Exists(copytest::Path())) << "the copy of the original settings";
+}

@@ -279,4 +279,51 @@ TEST_F(LargeSubtree, ACloseDuringItsDeletionWaitsForTheStepThenEndsTheProgram)
               regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
 }
 
+// Closes from outside the program go the same way as the banner's close mark: the window
+// answers while the step's work ends, then the program ends.
+struct OutsideClose {
+    const char* what;
+    UINT msg;
+    WPARAM wp;
+};
+void PrintTo(const OutsideClose& c, std::ostream* os) { *os << c.what; }
+class OutsideCloses : public LargeSubtree, public testing::WithParamInterface<OutsideClose> {};
+
+TEST_P(OutsideCloses, DuringTheDeletionWaitForTheStepThenEndTheProgram)
+{
+    ui::Program program;
+    ASSERT_TRUE(program.Started());
+    HWND w = program.WaitForWindow(kShown);
+    ASSERT_NE(nullptr, w);
+    ui::ClickAt(w, layout::Main().Centre("btnOtimizar"));
+    ASSERT_TRUE(ui::PumpUntil([] { return Subkeys() != DWORD(kKeys); }, 120000)) << "the deletion never began";
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(w, GetParam().msg, GetParam().wp, 0, SMTO_NORMAL, 60000, &result));
+    // Then a minimize from the desktop: a window that waits for the work in its message loop
+    // takes it while the subtree is still being deleted (one that waits outside it answers only
+    // what is sent to it, and neither paints nor takes input).
+    ASSERT_TRUE(PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    DWORD longest = 0;
+    bool hiddenWhileThere = false;
+    for (const DWORD start = GetTickCount(); IsWindow(w) && GetTickCount() - start < 180000; Sleep(1)) {
+        if (!IsWindowVisible(w) && Subkeys() != ~0u) hiddenWhileThere = true;
+        const DWORD sent = GetTickCount();
+        if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) || !IsWindow(w))
+            longest = std::max(longest, GetTickCount() - sent);
+    }
+    EXPECT_EQ(0, program.WaitForExit(30000));
+    EXPECT_LT(longest, kAnswerBound) << "the window went deaf while it waited";
+    EXPECT_TRUE(hiddenWhileThere) << "the window took no input while the step's work went on";
+    EXPECT_EQ(~0u, Subkeys());
+    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid2));
+    EXPECT_EQ((regtest::Value{REG_DWORD, regtest::Dword(3)}),
+              regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OutsideCloses,
+                         testing::Values(OutsideClose{"WmClose", WM_CLOSE, 0},
+                                         // Alt+F4, the window menu's and the taskbar entry's Close
+                                         OutsideClose{"SystemClose", WM_SYSCOMMAND, SC_CLOSE}),
+                         [](const testing::TestParamInfo<OutsideClose>& i) { return i.param.what; });
+
 }  // namespace
