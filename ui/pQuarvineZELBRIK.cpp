@@ -41,6 +41,8 @@ void TwndQuarvine::fecharClick(TObject*) { run_.CloseWhenDone([] { Application.T
 // Any other close of the window (Alt+F4, the taskbar's Close, WM_CLOSE from outside) likewise.
 bool TwndQuarvine::CloseQuery()
 {
+    // A Restore's work in hand keeps the program open: its box still has to say how it ended.
+    if (Form2 && Form2->RestoreInHand()) return false;
     if (!run_.WorkInHand()) return true;
     run_.CloseWhenDone([] { Application.Terminate(); });
     return false;

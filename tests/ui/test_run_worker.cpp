@@ -9,6 +9,9 @@
 #include "platform/system/Text.h"
 #include "support/OriginalCopy.h"
 #include "support/RunWindowTest.h"
+#include "support/DialogDriver.h"
+#include "support/LayoutPoints.h"
+#include "ui/backup.h"
 #include "ui/pQuarvineZELBRIK.h"
 
 using runtest::kAllSeven;
@@ -22,11 +25,12 @@ constexpr DWORD kHoldLimit = 20000;  // a held step goes on after this, so that 
 
 UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
 
-// Holds the step that reaches RemoveRemoteNamespaces's key on the thread that does it, until
-// released (or kHoldLimit passes).
+// Holds the work that reaches the procedure's key (RemoveRemoteNamespaces's unless told) on the
+// thread that does it, until released (or kHoldLimit passes).
 class StepHold {
 public:
-    StepHold() : reached_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    explicit StepHold(std::string procedure = "RemoveRemoteNamespaces")
+        : procedure_(std::move(procedure)), reached_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~StepHold() { Release(); }
     StepHold(const StepHold&) = delete;
     StepHold& operator=(const StepHold&) = delete;
@@ -34,7 +38,7 @@ public:
     void Install(RegistrySeam& seam)
     {
         seam.Refuse([this](const RegistrySeam::Call& c) {
-            if (c.fn == RegistrySeam::Fn::CreateKeyEx && runtest::ProcedureOf(c.target) == "RemoveRemoteNamespaces" &&
+            if (c.fn == RegistrySeam::Fn::CreateKeyEx && runtest::ProcedureOf(c.target) == procedure_ &&
                 WaitForSingleObject(reached_.get(), 0) != WAIT_OBJECT_0) {
                 SetEvent(reached_.get());
                 WaitForSingleObject(release_.get(), kHoldLimit);
@@ -46,6 +50,7 @@ public:
     void Release() { SetEvent(release_.get()); }
 
 private:
+    std::string procedure_;
     UniqueKernelHandle reached_, release_;
 };
 
@@ -166,6 +171,44 @@ TEST_F(HeldStep, ARefusedWriteOfTheWorkGoesToTheErrorBox)
     TickThrough();
     EXPECT_EQ(std::vector<std::string>(kAllSeven.begin(), kAllSeven.end()).front(), probe->Procedures().front())
         << "the next tick starts over from the first group";
+}
+
+// A close of the main window while the Restore dialog's work is in hand (the taskbar's Close, say)
+// leaves the program open: the work ends and its box is shown.
+class HeldRestore : public RunWindowTest {
+protected:
+    void SetUp() override
+    {
+        RunWindowTest::SetUp();
+        hold.Install(*seam);
+    }
+    void TearDown() override
+    {
+        hold.Release();
+        RunWindowTest::TearDown();
+    }
+    StepHold hold{"EnableBootDefrag"};  // RestoreBootDefrag opens the same key first
+};
+
+TEST_F(HeldRestore, AMainWindowCloseWaitsForTheRestoresWork)
+{
+    ui::BoxCloser closer(VK_RETURN);
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [] { Click(*wndQuarvine->btnBackup); }, [&](TForm2& d) {
+        ui::ClickAt(d.Handle(), layout::Backup().Centre("Button1"));
+        ASSERT_TRUE(ui::PumpUntil([this] { return hold.Reached(); }, 20000)) << "the restore never reached its key";
+        EXPECT_TRUE(d.RestoreInHand());
+        SendMessageW(Main(), WM_CLOSE, 0, 0);
+        ui::Pump(100);
+        EXPECT_FALSE(Application.Terminated());
+        EXPECT_TRUE(IsWindowVisible(Main()));
+        hold.Release();
+        EXPECT_TRUE(ui::PumpUntil([&] { return !d.RestoreInHand() && !closer.Boxes().empty() &&
+                                               ui::FindMessageBoxes().empty(); },
+                                  30000));
+    }));
+    ASSERT_EQ(1u, closer.Boxes().size());
+    EXPECT_EQ("Restored!", closer.Boxes()[0].text);
+    EXPECT_FALSE(Application.Terminated());
 }
 
 // The program itself, over a NameSpace subtree large enough that its deletion takes seconds.
