@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "NamespaceTarget.h"
 #include "engine/Catalogue.h"
 #include "engine/OriginalSettings.h"
 
@@ -27,39 +28,9 @@ namespace {
 constexpr wchar_t kTitle[] = L"Quarvine Zelbrik!";
 constexpr DWORD kAnswerTimeoutMs = 300000;  // a freeze longer than this is reported as this
 
-struct Target {
-    HKEY root = nullptr;
-    std::string nameSpace;
-    std::string subkey;
-};
-
-// The first subtree the catalogue deletes.
-Target FirstNamespace()
-{
-    for (const RegistrySetting& s : RegistryCatalogue()) {
-        if (std::strcmp(s.procedure, "RemoveRemoteNamespaces") != 0) continue;
-        std::string path = s.path;
-        while (!path.empty() && path.back() == '\\') path.pop_back();
-        return {RootKeyOf(s.root), path, s.steps[0].name};
-    }
-    std::fprintf(stderr, "no namespace deletion in the catalogue\n");
-    std::exit(2);
-}
-
-struct Key {
-    HKEY h = nullptr;
-    Key(HKEY parent, const std::string& name)
-    {
-        if (RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
-            ERROR_SUCCESS) {
-            std::fprintf(stderr, "cannot create %s\n", name.c_str());
-            std::exit(2);
-        }
-    }
-    ~Key() { RegCloseKey(h); }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-};
+using bench::FirstNamespace;
+using bench::Key;
+using bench::Target;
 
 // N keys in all: the subkey, then children with up to 99 grandchildren each, one value in each
 // child, as a NameSpace entry holds it.
