@@ -256,6 +256,22 @@ protected:
         RegCloseKey(k);
         return n;
     }
+    // The program's window, once "Optimize..." was pressed and the deletion has begun.
+    static HWND StartTheDeletion(ui::Program& program)
+    {
+        HWND w = program.WaitForWindow(kShown);
+        if (!w) return nullptr;
+        ui::ClickAt(w, layout::Main().Centre("btnOtimizar"));
+        return ui::PumpUntil([] { return Subkeys() != DWORD(kKeys); }, 120000) ? w : nullptr;
+    }
+    // The whole step was done before the exit: both subtrees, and the groups after them.
+    static void ExpectTheWholeStepDone()
+    {
+        EXPECT_EQ(~0u, Subkeys());
+        EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid2));
+        EXPECT_EQ((regtest::Value{REG_DWORD, regtest::Dword(3)}),
+                  regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
+    }
     static HWND OptimizeButton(HWND window)
     {
         for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
@@ -307,19 +323,13 @@ TEST_F(LargeSubtree, ACloseDuringItsDeletionWaitsForTheStepThenEndsTheProgram)
 {
     ui::Program program;
     ASSERT_TRUE(program.Started());
-    HWND w = program.WaitForWindow(kShown);
-    ASSERT_NE(nullptr, w);
-    ui::ClickAt(w, layout::Main().Centre("btnOtimizar"));
-    ASSERT_TRUE(ui::PumpUntil([] { return Subkeys() != DWORD(kKeys); }, 120000)) << "the deletion never began";
+    HWND w = StartTheDeletion(program);
+    ASSERT_NE(nullptr, w) << "no window, or the deletion never began";
     ui::ClickAt(w, layout::Main().At("fechar", 8, 12));
     const DWORD longest = LongestWait(w, [&] { return !IsWindow(w); }, 180000);
     EXPECT_EQ(0, program.WaitForExit(30000));
     EXPECT_LT(longest, kAnswerBound) << "the window went deaf while it waited";
-    // The whole step was done before the exit: both subtrees, and the groups after them.
-    EXPECT_EQ(~0u, Subkeys());
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid2));
-    EXPECT_EQ((regtest::Value{REG_DWORD, regtest::Dword(3)}),
-              regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
+    ExpectTheWholeStepDone();
 }
 
 // Closes from outside the program go the same way as the banner's close mark: the window
@@ -336,10 +346,8 @@ TEST_P(OutsideCloses, DuringTheDeletionWaitForTheStepThenEndTheProgram)
 {
     ui::Program program;
     ASSERT_TRUE(program.Started());
-    HWND w = program.WaitForWindow(kShown);
-    ASSERT_NE(nullptr, w);
-    ui::ClickAt(w, layout::Main().Centre("btnOtimizar"));
-    ASSERT_TRUE(ui::PumpUntil([] { return Subkeys() != DWORD(kKeys); }, 120000)) << "the deletion never began";
+    HWND w = StartTheDeletion(program);
+    ASSERT_NE(nullptr, w) << "no window, or the deletion never began";
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutW(w, GetParam().msg, GetParam().wp, 0, SMTO_NORMAL, 60000, &result));
     // Then a minimize from the desktop: a window that waits for the work in its message loop
@@ -357,10 +365,7 @@ TEST_P(OutsideCloses, DuringTheDeletionWaitForTheStepThenEndTheProgram)
     EXPECT_EQ(0, program.WaitForExit(30000));
     EXPECT_LT(longest, kAnswerBound) << "the window went deaf while it waited";
     EXPECT_TRUE(hiddenWhileThere) << "the window took no input while the step's work went on";
-    EXPECT_EQ(~0u, Subkeys());
-    EXPECT_FALSE(regtest::KeyExists(HKEY_LOCAL_MACHINE, expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid2));
-    EXPECT_EQ((regtest::Value{REG_DWORD, regtest::Dword(3)}),
-              regtest::ReadValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsMftZoneReservation"));
+    ExpectTheWholeStepDone();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OutsideCloses,
