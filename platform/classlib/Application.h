@@ -63,13 +63,14 @@ public:
     void Shutdown();
     // Handles one message, or waits for one. False once the quit request has been handled.
     bool HandleMessage() override;
-    // Handles every waiting message and returns.
+    // Handles every waiting message and returns (for the tests, which turn the loop themselves).
     void ProcessMessages();
     bool Terminated() const override { return terminated_; }
     // Posts the quit request.
     void Terminate() override;
     void Minimize() override;
     void Restore();
+    // The application window is iconic (the tests check a minimize by it).
     bool Minimized() const;
 
     // Calls an event handler; what escapes it goes to the default error box and the loop goes on.
@@ -83,6 +84,7 @@ public:
     // an error raised while it is open is not shown.
     void ShowException(const std::string& message);
     static std::string ErrorBoxText(const std::string& message);
+    // The tests see by it that no error box was left open.
     bool ErrorBoxOpen() const { return errorBoxOpen_; }
 
     // The window that a dialog or message box opened now is owned by, so that the window manager

@@ -8,6 +8,7 @@ class TCheckBox : public TWinControl {
 public:
     using TWinControl::TWinControl;
     bool Checked() const;
+    // The user ticks the box; the tests set it here.
     void SetChecked(bool v);
     bool SetProperty(const LayoutProperty& p) override;
     void Command(WORD code) override;

@@ -21,7 +21,6 @@ public:
 
     const std::string& Name() const { return name_; }
     void SetName(const std::string& n) { name_ = n; }
-    TComponent* Owner() const { return owner_; }
     const std::vector<TComponent*>& Components() const { return components_; }
     TComponent* FindComponent(const std::string& name) const;
     // Destroys the owned components, last created first.

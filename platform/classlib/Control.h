@@ -15,9 +15,9 @@ class TControl : public TComponent {
 public:
     using TComponent::TComponent;
 
-    TControlHost* Parent() const { return parent_; }
     void SetParent(TControlHost* f) { parent_ = f; }
 
+    // Place and size as scaled (the tests check Left and Top against the layout).
     int Left() const { return left_; }
     int Top() const { return top_; }
     int Width() const { return width_; }
@@ -51,7 +51,9 @@ public:
     bool Live() const { return live_; }
     void SetLive(bool live) { live_ = live; }
 
+    // Whether a click does anything tells a screen reader a link from a text.
     const TNotifyEvent& OnClick() const { return onClick_; }
+    // A layout binds OnClick through SetEvent; the tests bind theirs here.
     void SetOnClick(TNotifyEvent e) { onClick_ = std::move(e); }
     // What a click on the control does: its OnClick.
     virtual void Click();

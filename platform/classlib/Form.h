@@ -19,13 +19,15 @@ enum TPosition { poDesigned, poDesktopCenter };
 // A window built from its stored layout (the RCDATA resource named after its class in upper case).
 // A derived form publishes its fields and handlers and then calls LoadLayout from its constructor:
 //
-//   Load("TWNDQUARVINE", {Field("fundo", fundo), ...}, {Handler("fecharClick", &TwndQuarvine::fecharClick)});
+//   LoadLayout("TWNDQUARVINE", {Field("fundo", fundo), ...},
+//              {MakeHandler("fecharClick", &TwndQuarvine::fecharClick)});
 class TForm : public TComponent, public TControlHost, public TAccessibleForm {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
     HWND Handle() const override { return hwnd_.get(); }
+    // What the layout set, as scaled: the program reads the caption, the tests all of it.
     const std::string& Caption() const { return caption_; }
     int Left() const { return left_; }
     int Top() const { return top_; }
@@ -57,8 +59,8 @@ public:
     // Shows the form modally, owned by the window it is opened from (TApplication::ModalOwner):
     // the application's other windows are disabled until it closes.
     int ShowModal();
+    // mrNone while the modal showing lasts; the tests wait on it.
     int ModalResult() const { return modalResult_; }
-    void SetModalResult(int r) { modalResult_ = r; }
     bool Modal() const override { return modal_; }
     // A modal form ends its showing with mrCancel; the main form ends the application; others hide.
     // Every close goes through here (WM_CLOSE, Alt+F4, the taskbar's Close), CloseQuery first.
@@ -67,6 +69,7 @@ public:
     void Release();
     bool Releasing() const { return releasing_; }
 
+    // The windowed control that has, or gets back, the focus (the tests read it).
     TWinControl* ActiveControl() const { return activeControl_; }
     // Windowed controls that take focus, in tab order.
     std::vector<TWinControl*> TabList() const;
@@ -145,8 +148,9 @@ private:
     // Back to a plain window after a showing that went through the layered style (Show).
     void EndLayered();
     static constexpr UINT_PTR kPlainAgainTimer = 0x515A;
-    // Posted by Release: the form deletes itself once the current message is handled.
+    // The first child window's ID; the others follow in layout order.
     static constexpr int kFirstControlId = 100;
+    // Posted by Release: the form deletes itself once the current message is handled.
     static constexpr UINT kReleaseMessage = WM_APP + 0x100;
     // Posted by PostClick, with the control's place in Controls().
     static constexpr UINT kClickMessage = WM_APP + 0x101;
@@ -164,7 +168,6 @@ private:
     // The colours changed (a high-contrast scheme on or off): everything is drawn again.
     void ColoursChanged(bool forwardToChildren);
     TWinControl* WinControlOf(HWND child) const;
-    void DoClose();
 
     UniqueWindow hwnd_;
     std::string caption_;

@@ -56,17 +56,15 @@ void TForm::ShowAs(int showCommand)
         UpdateWindow(hwnd);
         return;
     }
-    // Works around Wine, which maps a shown window's X window at once, blank until its first paint;
-    // Windows does not need the layered first frame. A layered window reaches the screen only once
-    // its attributes are set (on Windows, and Wine maps its X window only then). Shown, focused and
-    // painted before that, the window appears with its content, never blank while its first focus
-    // and paint are still running.
+    // Works around Wine (Windows does not need the layered first frame): Wine maps a shown window
+    // at once, blank until its first paint, but a layered one only once its attributes are set. So
+    // it is shown, focused and painted first, and reaches the screen with its content.
     KillTimer(hwnd, kPlainAgainTimer);
     const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & ~WS_EX_LAYERED;
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex);  // a fresh layered state, not the one of a last showing
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    // Maximized here, not after the map: maximized once on the screen, it raced the window
-    // manager's late answer to the map at the normal size, which could shrink it back.
+    // Maximized before the map, not after: the window manager's late answer to a map at the
+    // normal size would shrink it back.
     ShowWindow(hwnd, showCommand);
     SetForegroundWindow(hwnd);
     RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);

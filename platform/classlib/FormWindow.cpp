@@ -61,10 +61,10 @@ void TForm::CreateWindowHandle()
     if (borderStyle_ != bsNone) style |= WS_CAPTION | WS_SYSMENU;
     RECT r{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    // The first form, the main one, is owned by no window: a taskbar follows an open dialog's
-    // owners to the window with the entry to name that entry active, and a chain ending at the
-    // unmapped application window names none (a click on the entry then cannot minimize). From
-    // its creation on, or the window system keeps the first owner in the window's hints.
+    // The main form is owned by no window, from its creation on (the window system keeps the first
+    // owner in its hints): a taskbar follows a dialog's owners to the window whose entry it marks
+    // active; a chain ending at the unmapped application window marks none, and a click on the
+    // entry then cannot minimize.
     HWND owner = FormHost().MainForm() ? FormHost().Handle() : nullptr;
     hwnd_.reset(CreateWindowExW(0, kFormClass, Widen(caption_).c_str(), style, left_, top_, r.right - r.left,
                                 r.bottom - r.top, owner, nullptr, inst, this));

@@ -18,7 +18,8 @@ public:
     // The format new images decode to; RegisterJPEGImage sets it from the screen depth.
     static TJPEGPixelFormat DefaultPixelFormat();
     static void SetDefaultPixelFormat(TJPEGPixelFormat format);
-    // The format for this image; a picture already loaded is decoded again.
+    // The format for this image; a picture already loaded is decoded again. The program keeps the
+    // default; the tests decode the banner both ways through these.
     TJPEGPixelFormat PixelFormat() const { return pixelFormat_; }
     void SetPixelFormat(TJPEGPixelFormat format);
 
@@ -33,7 +34,7 @@ public:
     // drawing at a size and kept for the next ones. 8-bit pictures are stretched by the platform.
     void StretchDraw(HDC dc, const RECT& r) const override;
     HPALETTE Palette() const override { return palette_.get(); }
-    // The decoded pixels: a top-down DIB section of 24 or 8 bits per pixel.
+    // The decoded pixels: a top-down DIB section of 24 or 8 bits per pixel (the tests read them).
     HBITMAP Bitmap() const { return bitmap_.get(); }
 
 private:

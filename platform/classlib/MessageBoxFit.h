@@ -1,13 +1,11 @@
 #pragma once
 #include <windows.h>
 
-// Works around Wine: Wine's boxes are sized by a measure narrower than their drawn text and caption;
-// on Windows the sizes already fit, so only the icon changes there.
-// While it lives, every message box this thread opens is dressed before it shows: it carries the
-// program's icon, and it is made as large as its text is drawn (which, with some fonts, reaches
-// past the measure the system sized the box by) and wide enough for its caption, its icon and
-// three caption buttons, with room to spare for a window manager's own caption font. The buttons
-// stay centred and the box centred on its monitor's work area.
+// Works around Wine: Wine sizes a message box by a measure narrower than its drawn text and
+// caption; on Windows the sizes already fit, so only the icon changes there.
+// While it lives, every message box this thread opens gets the program's icon and is made as large
+// as its text is drawn and wide enough for its caption, icon and three caption buttons, with room
+// for a window manager's wider caption font. The buttons stay centred, the box on its work area.
 class MessageBoxFit {
 public:
     MessageBoxFit();

@@ -13,7 +13,6 @@ public:
     bool CanFocus() const;
     // The child window's ID, which tools and screen readers find it by; the form gives it before
     // the window is created.
-    int ControlId() const { return controlId_; }
     void SetControlId(int id) { controlId_ = id; }
     void SetFocus();
     void SetBounds(int left, int top, int width, int height) override;

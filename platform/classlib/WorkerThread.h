@@ -28,8 +28,8 @@ public:
     // From Start until the job's done has been called.
     bool Busy() const { return busy_; }
     // Waits until the job in hand has run. Meanwhile only what other threads send to this one is
-    // handled (so a sender waiting on it is not left hanging), nothing posted: done comes later,
-    // from the message loop, as ever.
+    // handled (so a sender waiting on it is not left hanging), nothing posted: done still comes
+    // from the message loop.
     void Wait();
 
 private:
