@@ -51,6 +51,7 @@ public:
     // meanwhile (the other file stays as it is); the temporary file is gone in every case.
     Result Commit();
 
+    // Where the file goes and where it is written meanwhile (the tests look at both).
     const std::u16string& Path() const { return path_; }
     const std::u16string& TemporaryPath() const { return temporary_; }
 
