@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-// What the program's command line asks for. With no words at all, the window as ever; with any,
-// the work is done without the main window (see ui/CommandLineRun.h).
+// What the program's command line asks for. With no words at all, the window; with any, the work
+// is done without the main window (see ui/CommandLineRun.h).
 enum class CommandAction {
     Window,            // no words
     Optimize,          // /optimize [/defrag] [/prefetch] [/cache] [/boot]

@@ -24,16 +24,12 @@ struct RunControls {
 };
 
 // The optimization run: a click starts it, every timer tick hands the registry work of one step
-// (the checked option groups, engine/RunStep.h) to a worker thread, and when that work is done the
-// bar goes up 25; the fourth completed step ends the run. The window's thread only decides what
-// the user sees, in the same order as ever, so that the window keeps answering while the registry
-// work takes its time.
+// (the checked option groups, engine/RunStep.h) to a worker thread so that the window keeps
+// answering, and each step done moves the bar up 25; the fourth ends the run.
 //
-// Beyond the controls it remembers only what the run has found (whether the copy of the original
-// settings is there, whether some key was refused or some subtree is still there in part, so that
-// the end does not claim more than was done), how many steps in a row have failed (so that a
-// failure that repeats every tick does not keep the run going forever), and whether the program
-// is waiting for the work in hand to close.
+// Beyond the controls it keeps only what the run has found (so that the end claims no more than
+// was done), how many steps in a row have failed (so that a failure repeated every tick stops the
+// run), and whether the program waits for the work in hand to close.
 class OptimizationRun {
 public:
     static constexpr int kFailedTicksToStop = 3;
@@ -41,12 +37,10 @@ public:
     // "Status: Wait...", hourglass, both buttons off, bar at 0 of 100, timer armed. Raises
     // EOutOfResources when no timer is left, with everything before the arming left as it is.
     void Start(const RunControls& c);
-    // One tick: "Status: Optimizing...", the boxes read, and the step's registry work handed to the
-    // worker thread; its end (StepDone) moves the bar. A tick that finds the work of the step
-    // before still in hand starts nothing: the bar stays and the status reads "Status: Wait..."
-    // until that work is done. A failure (here or in the work) ends the step where it stands and
-    // passes on to the error box; the timer stays armed, unless this was the third failed step in
-    // a row, which stops the run.
+    // One tick: "Status: Optimizing...", the boxes read, the step's registry work handed to the
+    // worker thread (its end, StepDone, moves the bar). While the step before is in hand a tick
+    // starts nothing and the status reads "Status: Wait...". A failure (here or in the work) ends
+    // the step and goes to the error box, the timer still armed; the third in a row stops the run.
     void Tick(const RunControls& c);
     // The registry work of a step has been handed over and its end not yet taken.
     bool WorkInHand() const { return worker_.Busy(); }
