@@ -6,11 +6,10 @@
 #include "ui/CommandLineRun.h"
 #include "ui/pQuarvineZELBRIK.h"
 
-// The application and screen objects exist before WinMain runs. With words on its command line
-// the program does what they ask without its window (ui/CommandLineRun.h) and exits with the
-// result. With none, the window: the JPEG class must be registered before the main window is
-// created (the window's banner is a JPEG picture); an error before the event loop runs is shown
-// in the error box, and the exit code is then not 0.
+// With words on its command line the program does what they ask without its window
+// (ui/CommandLineRun.h) and exits with the result. With none, the window: the JPEG class is
+// registered first, as the main window's banner is a JPEG picture; an error before the event loop
+// runs is shown in the error box, and the exit code is then not 0.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     const Command command = ParseCommandLine(ArgumentsOf(FromWide(GetCommandLineW())));

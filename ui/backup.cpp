@@ -24,11 +24,10 @@ void TForm2::Label5Click(TObject*)
     if (Form2) Form2->Close();
 }
 
-// The registry work (the copy of the original settings first, which walks the NameSpace
-// subtrees, then the restore set) goes to the worker thread, so that the windows keep answering
-// and painting. Meanwhile the button is off and the dialog refuses to close. A refused write
-// reaches the error box when the work is done; a key that could not be opened (no rights on
-// HKLM) is skipped quietly by the procedure, so the box says so rather than claim success.
+// The registry work (the copy of the originals, which walks the NameSpace subtrees, then the
+// restore set) runs on the worker thread so that the windows keep answering; meanwhile the button
+// is off and the dialog refuses to close. A refused write reaches the error box once the work is
+// done; a key skipped for want of rights is told in the box, not passed over as success.
 void TForm2::Button1Click(TObject*)
 {
     if (worker_.Busy()) return;

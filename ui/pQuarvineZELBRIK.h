@@ -34,7 +34,7 @@ public:
     explicit TwndQuarvine(TComponent* owner);
 
     // The registry work of a run's step is in hand (on the run's worker thread, or its end not yet
-    // taken by the message loop).
+    // taken by the message loop). The tests wait on it.
     bool RunWorkInHand() const { return run_.WorkInHand(); }
 
 protected:
