@@ -64,7 +64,7 @@ endfunction()
 # qz_delay_load_shell32(<target>)
 # shell32 (with shlwapi, shcore and more behind it) serves only the About dialog's link and the
 # lookup of the folder for the copy of the original settings (in a run's first tick): loaded when
-# first called, not at every start (about 1 MB and several milliseconds).
+# first called, not at every start.
 function(qz_delay_load_shell32 target)
   qz_delay_load(${target} shell32)
 endfunction()
