@@ -22,8 +22,8 @@ public:
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-    // Hands a job over; the thread is started with the first one. Raises EInvalidOperation when a job is
-    // in hand, EOutOfResources when the thread cannot be started.
+    // Hands a job over; the thread is started with the first one. Raises EInvalidOperation when a
+    // job is in hand, EOutOfResources when the thread cannot be started.
     void Start(std::function<void()> job, Done done);
     // From Start until the job's done has been called.
     bool Busy() const { return busy_; }
