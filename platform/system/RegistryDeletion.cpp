@@ -1,10 +1,27 @@
 #include "platform/system/RegistryDeletion.h"
 
 #include <vector>
+#include "platform/system/RegistryReader.h"
 #include "platform/system/RegistryWalk.h"
 #include "platform/system/Text.h"
 
 namespace {
+
+// Whether `parent` may still hold `name`: a "not found" from the walk's open may be a refusal that
+// happens to say so, and the parent's own list of subkeys tells without opening the key again.
+// True when the list cannot tell (it cannot be read, or `name` is a path of several levels).
+bool MayStillHold(HKEY parent, const std::u16string& name, const TRegistryApi& api)
+{
+    if (name.find(u'\\') != std::u16string::npos) return true;
+    TRegKeyInfo info;
+    if (QueryKeyInfo(parent, info, api) != ERROR_SUCCESS) return true;
+    std::u16string listed;
+    for (DWORD index = 0; index < info.subkeys; ++index)
+        if (EnumSubkey(parent, index, info.longestSubkey, listed, api) != ERROR_SUCCESS ||
+            SameRegistryName(listed, name))
+            return true;
+    return false;
+}
 
 // Deletes each key of a walk after its subkeys, through the handle the walk opened it with (a
 // second open would cost a round trip to the registry a key), and remembers why something is
@@ -15,9 +32,10 @@ public:
 
     LSTATUS Visit(TRegWalkKey& key, const std::u16string&) override
     {
-        // A key the walk found absent is not asked for again. One it could not open for another
-        // reason may still be deleted: deleting asks for less access than the walk's open.
-        const LSTATUS rc = key.openResult == ERROR_FILE_NOT_FOUND
+        // A key the walk found absent, and its parent no longer lists, is not opened again. One
+        // it could not open for another reason may still be deleted: deleting asks for less
+        // access than the walk's open.
+        const LSTATUS rc = key.openResult == ERROR_FILE_NOT_FOUND && !MayStillHold(key.parent, key.name, api_)
                                ? ERROR_FILE_NOT_FOUND
                                : api_.DeleteKeyW(key.parent, Wide(key.name), DWORD(key.name.size()), key.key);
         // What kept a key in place: the first failure below it, else its own deletion's.

@@ -321,9 +321,11 @@ TEST_F(TRegistryTest, DeleteKeyOfAnAbsentOrAbsoluteName)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kBase, true));
     seam.ClearLog();
-    // Absent: the open finds nothing, and nothing more is asked of the registry.
+    // Absent: the open finds nothing, the open key's list of subkeys confirms it, and the key
+    // is not opened again.
     EXPECT_FALSE(reg.DeleteKey("Missing"));
-    EXPECT_THAT(seam.Trace(), ElementsAre("OpenKeyEx HKCU\\" + kBase + " Missing -> failed"));
+    EXPECT_THAT(seam.Trace(), ElementsAre("OpenKeyEx HKCU\\" + kBase + " Missing -> failed",
+                                          "QueryInfoKey HKCU\\" + kBase, "EnumKeyEx HKCU\\" + kBase + " #0 Abs"));
     // A leading backslash starts from the root even while a key is open.
     EXPECT_TRUE(reg.DeleteKey("\\" + kBase + "\\Abs"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\Abs"));
