@@ -202,6 +202,14 @@ void MakeTree()
     regtest::WriteValue(HKEY_CURRENT_USER, kBase + "\\T\\bb", "v", {REG_DWORD, regtest::Dword(1)});
 }
 
+// The tree made again from nothing, with kBase open in `reg`.
+void MakeTreeAgain(TRegistry& reg)
+{
+    regtest::DeleteTree(HKEY_CURRENT_USER, kBase);
+    MakeTree();
+    ASSERT_TRUE(reg.OpenKey(kBase, true));
+}
+
 TEST_F(TRegistryTest, DeleteKeyRemovesTheSubtreeDeepestFirstHighestIndexFirst)
 {
     MakeTree();
@@ -291,10 +299,8 @@ TEST_F(TRegistryTest, DeleteKeySurvivesFailuresInsideTheWalk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        regtest::DeleteTree(HKEY_CURRENT_USER, kBase);
-        MakeTree();
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kBase, true));
+        ASSERT_NO_FATAL_FAILURE(MakeTreeAgain(reg));
         const HKEY open = reg.CurrentKey();
         c.refuse(seam);
         seam.ClearLog();
@@ -350,10 +356,8 @@ TEST_F(TRegistryTest, DeleteKeyOpensAnAbsentKeyOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        regtest::DeleteTree(HKEY_CURRENT_USER, kBase);
-        MakeTree();
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kBase, true));
+        ASSERT_NO_FATAL_FAILURE(MakeTreeAgain(reg));
         seam.Refuse([&c](const RegistrySeam::Call& call) {
             if (!c.goneBeforeItsOpen.empty() && call.fn == Fn::OpenKeyEx && call.name == c.absent)
                 regtest::DeleteTree(HKEY_CURRENT_USER, c.goneBeforeItsOpen);
