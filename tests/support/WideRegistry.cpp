@@ -62,9 +62,9 @@ std::string ValuesOf(HKEY key)
     return out;
 }
 
-// The program's own walk, through the real functions (never a test's seam): every key below the
-// walk's first, each as itself. A key that cannot be opened is still visited (`key` null); so is
-// the first unless `tellUnopenedTop` is false, when the walk then ends with nothing visited.
+// The program's own walk, through the real functions (never a test's seam): the walk's first key
+// and every key below it, each as itself. A key that cannot be opened is still visited (`key`
+// null); so is the first, unless `tellUnopenedTop` is false: the walk then ends with no visit.
 class KeyVisitor : public TRegWalkVisitor {
 public:
     using Each = std::function<void(const TRegWalkKey& key, const std::u16string& path)>;
