@@ -68,7 +68,7 @@ const std::vector<KeyToSave>& KeysToSave()
 std::u16string FullPath(HKEY root, const std::u16string& path) { return CopyKeyPath(root, path); }
 
 // Writes the copy's text into the file as it is read from the registry.
-class CopyWriter : public TRegTreeVisitor {
+class CopyWriter : public TRegWalkVisitor {
 public:
     explicit CopyWriter(WriteOnceFile& file) : file_(file) { regfile::AppendHeader(text_); }
 
@@ -80,23 +80,29 @@ public:
         return Flush(true) && file_.Written() == 2 * static_cast<unsigned long long>(Chars());
     }
 
-    // A key of a saved subtree; its path is relative to the key that holds the subtree.
-    bool Key(const std::u16string& path) override
+    // A key of a saved subtree, with its values; its path is relative to the key that holds the
+    // subtree.
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
     {
         visited_ = true;
         const std::u16string full = base_ + path;
-        if (!regfile::CanWriteKey(full)) return Unsaveable();
+        if (!regfile::CanWriteKey(full)) {
+            unsaveable_ = true;
+            return ERROR_CANCELLED;
+        }
         regfile::AppendKey(text_, full);
-        return Flush(false);
+        if (!Flush(false)) return ERROR_CANCELLED;
+        return ReadValues(key, [this](const TRegValue& value) { return Value(value); });
     }
-    bool Value(const TRegValue& value) override
+
+private:
+    bool Value(const TRegValue& value)
     {
         if (!regfile::CanNameValue(value.name)) return Unsaveable();
         regfile::AppendValue(text_, value.name, value.type, value.data);
         return Flush(false);
     }
 
-private:
     bool Unsaveable()
     {
         unsaveable_ = true;

@@ -73,18 +73,16 @@ bool ValuesAsSaved(HKEY key, const std::vector<regfile::Value>& values)
 }
 
 // The subtree as it is now, key by key, each with its values sorted by name.
-class SubtreeReader : public TRegTreeVisitor {
+class SubtreeReader : public TRegWalkVisitor {
 public:
     std::vector<regfile::Block> keys;
-    bool Key(const std::u16string& path) override
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
     {
-        keys.push_back(regfile::Block{path, false, {}});
-        return true;
-    }
-    bool Value(const TRegValue& v) override
-    {
-        keys.back().values.push_back(regfile::Value{v.name, false, v.type, v.data});
-        return true;
+        std::vector<regfile::Value>& values = keys.emplace_back(regfile::Block{path, false, {}}).values;
+        return ReadValues(key, [&values](const TRegValue& v) {
+            values.push_back(regfile::Value{v.name, false, v.type, v.data});
+            return true;
+        });
     }
 };
 

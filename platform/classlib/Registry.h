@@ -3,18 +3,12 @@
 #include <string>
 #include "platform/classlib/Exception.h"
 #include "platform/system/RegistryApi.h"
+#include "platform/system/RegistryDeletion.h"
 
-// What became of a key that was to be deleted with its subtree.
-enum class TKeyDeletion {
-    Deleted,     // it was there and is gone
-    WasAbsent,   // there was nothing to delete
-    Refused,     // it, or part of its subtree, is still there: access to it was refused
-    StillThere,  // it, or part of its subtree, could not be deleted for another reason
-};
-
-// The registry wrapper the procedures work through: one root key, one open key at a time, full
-// access on every open. Writes are lazy: closing a key is a plain RegCloseKey, never a flush.
-// A TRegistry owns its open key and closes it when destroyed.
+// The registry wrapper the procedures work through, over the registry services of
+// platform/system: one root key, one open key at a time, full access on every open. Writes are
+// lazy: closing a key is a plain RegCloseKey, never a flush. A TRegistry owns its open key and
+// closes it when destroyed.
 class TRegistry {
 public:
     TRegistry() = default;
@@ -41,15 +35,8 @@ public:
     void WriteString(const std::string& name, const std::string& value);
 
     bool DeleteValue(const std::string& name);
-    // Deletes the key with everything below it, deepest keys first, the highest index first at
-    // every level. True when the key itself was deleted.
-    //
-    // The walk never leaves the subtree: names below the key are enumerated, opened and deleted
-    // through the wide functions exactly as stored, each by its whole counted name relative to
-    // its parent's handle (a name is never parsed for backslashes, nor cut at a zero character),
-    // and every key is opened and deleted as itself, so a symbolic link is deleted and its target
-    // left alone. It runs on a stack of its own, so any
-    // depth the registry holds is deleted without exhausting the thread's stack.
+    // Deletes the key with everything below it (DeleteRegistryTree, with this object's access),
+    // the key resolved as OpenKey resolves it. True when the key itself was deleted.
     //
     // The class library's yes-or-no form: the tests of the walk ask it, where "gone or not" is
     // all they check; the procedures need to know why, and call DeleteKeyTree.

@@ -133,11 +133,6 @@ LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, DWORD length, HKEY o
     return static_cast<LSTATUS>(native.toError(native.deleteKey(key.get())));
 }
 
-LSTATUS DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened)
-{
-    return DeleteKeyNoFollow(parent, name, name ? DWORD(lstrlenW(name)) : 0, opened);
-}
-
 const TRegistryApi& RealRegistryApi()
 {
     static const TRegistryApi real{

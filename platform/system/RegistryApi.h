@@ -61,5 +61,3 @@ LSTATUS WINAPI OpenKeyNoFollow(HKEY parent, LPCWSTR name, DWORD length, REGSAM a
 // The real DeleteKeyW: deletes through a handle of the key opened as the link itself, so that no
 // link is followed (RegDeleteKeyW would follow it).
 LSTATUS WINAPI DeleteKeyNoFollow(HKEY parent, LPCWSTR name, DWORD length, HKEY opened);
-// The same for a zero-terminated name.
-LSTATUS DeleteKeyNoFollow(HKEY parent, LPCWSTR name, HKEY opened = nullptr);

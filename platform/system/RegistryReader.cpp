@@ -1,8 +1,7 @@
 #include "platform/system/RegistryReader.h"
 
-#include "platform/system/Text.h"
 #include <utility>
-#include "platform/system/RegistryWalk.h"
+#include "platform/system/Text.h"
 
 namespace {
 
@@ -18,9 +17,12 @@ LSTATUS Accept(LSTATUS rc, HKEY opened, ApiRegKey& key)
     return rc;
 }
 
-// Every value of a key, in enumeration order, each handed to the visitor.
-LSTATUS VisitValues(HKEY key, TRegKeyInfo& info, TRegTreeVisitor& visitor)
+}  // namespace
+
+LSTATUS ReadValues(TRegWalkKey& walked, const std::function<bool(const TRegValue&)>& each)
 {
+    const HKEY key = walked.key;
+    TRegKeyInfo& info = walked.info;
     TRegValue value;
     int tries = 0;
     for (DWORD index = 0; index < info.values;) {
@@ -37,17 +39,18 @@ LSTATUS VisitValues(HKEY key, TRegKeyInfo& info, TRegTreeVisitor& visitor)
             if (info.longestData < needed) info.longestData = needed;
             continue;
         }
-        // Fewer values than counted (ERROR_NO_MORE_ITEMS) is a key changing under the walk: a
-        // failure like any other, since what was read may not be what the key holds.
+        // Fewer values than counted (ERROR_NO_MORE_ITEMS) is a key changing under the walk.
         if (rc != ERROR_SUCCESS) return rc;
         value.name.resize(nameLength);
         value.data.resize(size);
-        if (!visitor.Value(value)) return ERROR_CANCELLED;
+        if (!each(value)) return ERROR_CANCELLED;
         ++index;
         tries = 0;
     }
     return ERROR_SUCCESS;
 }
+
+namespace {
 
 // The name the registry holds for parent's child `name` (which the registry matches ignoring
 // case): what an import re-creates the key as. ERROR_FILE_NOT_FOUND when no child matches.
@@ -67,22 +70,6 @@ LSTATUS StoredName(HKEY parent, const std::u16string& name, std::u16string& stor
     }
     return ERROR_FILE_NOT_FOUND;
 }
-
-// Hands each key of a walk to the visitor with its values. Anything that cannot be read ends
-// the walk: a copy missing a key or a value would restore less than was there.
-class TreeReader : public TRegWalkVisitor {
-public:
-    explicit TreeReader(TRegTreeVisitor& visitor) : visitor_(visitor) {}
-    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
-    {
-        if (!visitor_.Key(path)) return ERROR_CANCELLED;
-        return VisitValues(key.key.get(), key.info, visitor_);
-    }
-    bool Failed(TRegWalkKey&, LSTATUS) override { return false; }
-
-private:
-    TRegTreeVisitor& visitor_;
-};
 
 }  // namespace
 
@@ -182,7 +169,7 @@ LSTATUS FindAbsentPart(HKEY root, const std::u16string& path, std::u16string& ab
     }
 }
 
-LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisitor& visitor)
+LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegWalkVisitor& visitor)
 {
     // The last level of name as stored, looked up in the key above it.
     std::u16string path;
@@ -196,6 +183,5 @@ LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisito
         if (const LSTATUS rc = StoredName(above.get(), name.substr(slash + 1), path); rc != ERROR_SUCCESS) return rc;
         path.insert(0, name, 0, slash + 1);
     }
-    TreeReader reader(visitor);
-    return WalkRegistry(parent, path, ReadAccess(), TRegWalkOrder::KeysFirst, reader);
+    return WalkRegistry(parent, path, ReadAccess(), TRegWalkOrder::KeysFirst, visitor);
 }

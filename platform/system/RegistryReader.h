@@ -1,9 +1,11 @@
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 #include "platform/system/RegistryApi.h"
+#include "platform/system/RegistryWalk.h"
 
 // Reading what the registry holds, through the registry function table and its wide functions:
 // names, types and data exactly as stored. Nothing here writes or creates anything.
@@ -14,10 +16,12 @@ struct TRegValue {
     std::vector<BYTE> data;
 };
 
-// Opens parent\name for reading. `path` may hold several levels and is resolved as the
-// registry resolves it, links followed; `OpenChildForReading` opens one child as itself, by its
-// whole name (a symbolic link is opened as the link, never what it points to).
+// Opens parent\path for reading. `path` may hold several levels and is resolved as the
+// registry resolves it, links followed.
 LSTATUS OpenPathForReading(HKEY parent, const std::u16string& path, ApiRegKey& key);
+// Opens one child for reading as itself, by its whole name (a symbolic link is opened as the
+// link, never what it points to): for a caller that checks a path level by level, as the copy's
+// check for a link on the way to a subtree does.
 LSTATUS OpenChildForReading(HKEY parent, const std::u16string& name, ApiRegKey& key);
 
 // Opens root\path for reading one level at a time, each key as itself (OpenChildForReading):
@@ -37,22 +41,15 @@ LSTATUS ReadValue(HKEY key, const std::u16string& name, TRegValue& value);
 // the registry's code when some level cannot be told present or absent (a refused open).
 LSTATUS FindAbsentPart(HKEY root, const std::u16string& path, std::u16string& absent);
 
-// Visits a key and everything below it, each key before its subkeys, subkeys in enumeration
-// order: the order regedit exports them in.
-class TRegTreeVisitor {
-public:
-    virtual ~TRegTreeVisitor() = default;
-    // `path` is the key's path relative to the walk's parent ("Top", "Top\\Child", ...), built
-    // from the names as stored. Returning false ends the walk.
-    virtual bool Key(const std::u16string& path) = 0;
-    virtual bool Value(const TRegValue& value) = 0;
-};
+// Every value of a key a walk visits, in enumeration order, each handed to `each`; false from it
+// ends the read with ERROR_CANCELLED. Fewer values than counted is a failure too: what was read
+// may not be what the key holds.
+LSTATUS ReadValues(TRegWalkKey& key, const std::function<bool(const TRegValue&)>& each);
 
-// Walks parent\name. The paths handed to the visitor hold every name as the registry stores it,
-// name's own included (found among parent's subkeys, whatever case it was asked for in). Every
-// key is opened relative to its parent's handle as itself, by its whole name (links are not
-// followed, so the walk never leaves the subtree), on a stack of its own rather than the thread's,
-// so any depth the registry holds can be walked. ERROR_SUCCESS when everything was read; the
-// first failure otherwise (ERROR_FILE_NOT_FOUND when name itself is absent, before any visit);
-// ERROR_CANCELLED when the visitor ended it.
-LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegTreeVisitor& visitor);
+// Walks parent\name for reading, by the one walk: each key before its subkeys, subkeys in
+// enumeration order (the order regedit exports them in), every key opened for reading only. The
+// paths handed to the visitor hold every name as the registry stores it, name's own included
+// (found among parent's subkeys, whatever case it was asked for in). ERROR_SUCCESS when
+// everything was read; the first failure otherwise (ERROR_FILE_NOT_FOUND when name itself is
+// absent, before any visit), or what the visitor ended it with.
+LSTATUS WalkRegistryTree(HKEY parent, const std::u16string& name, TRegWalkVisitor& visitor);

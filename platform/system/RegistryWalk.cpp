@@ -11,10 +11,33 @@ constexpr int kMoreDataTries = 16;
 // Room added when the key's measure has not caught up with a name that grew.
 constexpr DWORD kMoreRoom = 256;
 
+// A key the walk opened, closed through the table that opened it (a test's seam sees both).
+class OpenedKey {
+public:
+    explicit OpenedKey(const TRegistryApi& api) : api_(&api) {}
+    OpenedKey(OpenedKey&& o) noexcept : api_(o.api_), key_(std::exchange(o.key_, nullptr)) {}
+    OpenedKey(const OpenedKey&) = delete;
+    OpenedKey& operator=(const OpenedKey&) = delete;
+    OpenedKey& operator=(OpenedKey&&) = delete;
+    ~OpenedKey() { Own(nullptr); }
+    // Closes the key owned before.
+    void Own(HKEY key)
+    {
+        if (key_) api_->CloseKey(key_);
+        key_ = key;
+    }
+
+private:
+    const TRegistryApi* api_;
+    HKEY key_ = nullptr;
+};
+
 // A key on the walk's stack: how many of its subkeys it has handed out, of how many, and how
 // long its path is.
 struct Frame {
+    explicit Frame(const TRegistryApi& api) : owner(api) {}
     TRegWalkKey key;
+    OpenedKey owner;
     DWORD toVisit = 0;
     DWORD visited = 0;
     std::size_t pathLength = 0;
@@ -22,8 +45,8 @@ struct Frame {
 
 class Walk {
 public:
-    Walk(REGSAM access, TRegWalkOrder order, TRegWalkVisitor& visitor)
-        : access_(access), keysFirst_(order == TRegWalkOrder::KeysFirst), visitor_(visitor)
+    Walk(REGSAM access, TRegWalkOrder order, TRegWalkVisitor& visitor, const TRegistryApi& api)
+        : access_(access), keysFirst_(order == TRegWalkOrder::KeysFirst), visitor_(visitor), api_(api)
     {
     }
     Walk(const Walk&) = delete;
@@ -43,13 +66,13 @@ public:
             if (frame.visited < frame.toVisit) {
                 const DWORD index = keysFirst_ ? frame.visited : frame.toVisit - 1 - frame.visited;
                 ++frame.visited;
-                const LSTATUS rc = EnumSubkey(frame.key.key.get(), index, frame.key.info.longestSubkey, child);
+                const LSTATUS rc = EnumSubkey(frame.key.key, index, frame.key.info.longestSubkey, child, api_);
                 if (rc != ERROR_SUCCESS) {
                     if (!Fail(stack_.size() - 1, rc)) return result_;
                     continue;
                 }
                 // `frame` is not used past the push Enter makes.
-                if (!Enter(frame.key.key.get(), child)) return result_;
+                if (!Enter(frame.key.key, child)) return result_;
                 continue;
             }
             const LSTATUS rc = keysFirst_ ? ERROR_SUCCESS : visitor_.Visit(frame.key, PathOf(frame));
@@ -86,7 +109,7 @@ private:
     // False when the walk ends there.
     bool Enter(HKEY parent, const std::u16string& name)
     {
-        Frame entered;
+        Frame entered(api_);
         entered.key.parent = parent;
         entered.key.name = name;
         if (stack_.empty()) {
@@ -104,13 +127,14 @@ private:
         TRegWalkKey& key = frame.key;
 
         HKEY opened = nullptr;
-        key.openResult = RegistryApi().OpenChildW(parent, Wide(key.name), DWORD(key.name.size()), access_, &opened);
-        key.key.reset(opened);
+        key.openResult = api_.OpenChildW(parent, Wide(key.name), DWORD(key.name.size()), access_, &opened);
+        frame.owner.Own(opened);
+        key.key = opened;
         if (key.openResult != ERROR_SUCCESS) {
-            key.key.reset();
+            frame.owner.Own(key.key = nullptr);
             if (!Fail(at, key.openResult)) return false;
         } else if (key.key) {
-            if (const LSTATUS rc = QueryKeyInfo(key.key.get(), key.info); rc != ERROR_SUCCESS) {
+            if (const LSTATUS rc = QueryKeyInfo(key.key, key.info, api_); rc != ERROR_SUCCESS) {
                 key.info = {};
                 if (!Fail(at, rc)) return false;
             }
@@ -127,6 +151,7 @@ private:
     const REGSAM access_;
     const bool keysFirst_;
     TRegWalkVisitor& visitor_;
+    const TRegistryApi& api_;
     std::vector<Frame> stack_;
     std::u16string path_;
     LSTATUS result_ = ERROR_SUCCESS;
@@ -134,26 +159,27 @@ private:
 
 }  // namespace
 
-LSTATUS QueryKeyInfo(HKEY key, TRegKeyInfo& info)
+bool TRegWalkVisitor::Failed(TRegWalkKey&, LSTATUS) { return false; }
+
+LSTATUS QueryKeyInfo(HKEY key, TRegKeyInfo& info, const TRegistryApi& api)
 {
-    return RegistryApi().QueryInfoKeyW(key, nullptr, nullptr, nullptr, &info.subkeys, &info.longestSubkey, nullptr,
+    return api.QueryInfoKeyW(key, nullptr, nullptr, nullptr, &info.subkeys, &info.longestSubkey, nullptr,
                                        &info.values, &info.longestValueName, &info.longestData, nullptr, nullptr);
 }
 
-LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name)
+LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name, const TRegistryApi& api)
 {
     for (int tries = 0; tries < kMoreDataTries; ++tries) {
         DWORD length = longest + 1;
         name.assign(length, u'\0');
         const LSTATUS rc =
-            RegistryApi().EnumKeyExW(key, index, Wide(name), &length, nullptr, nullptr, nullptr, nullptr);
+            api.EnumKeyExW(key, index, Wide(name), &length, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_MORE_DATA) {
             // A longer name came in since the key was measured: measure again, or, when the
             // measure does not grow, ask for more room anyway.
             DWORD subkeys = 0, now = 0;
-            if (const LSTATUS again = RegistryApi().QueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &now,
-                                                                  nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                  nullptr);
+            if (const LSTATUS again = api.QueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &now, nullptr,
+                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
                 again != ERROR_SUCCESS)
                 return again;
             longest = now > longest ? now : longest + kMoreRoom;
@@ -167,8 +193,8 @@ LSTATUS EnumSubkey(HKEY key, DWORD index, DWORD& longest, std::u16string& name)
 }
 
 LSTATUS WalkRegistry(HKEY parent, const std::u16string& name, REGSAM access, TRegWalkOrder order,
-                     TRegWalkVisitor& visitor)
+                     TRegWalkVisitor& visitor, const TRegistryApi& api)
 {
-    Walk walk(access, order, visitor);
+    Walk walk(access, order, visitor, api);
     return walk.Run(parent, name);
 }

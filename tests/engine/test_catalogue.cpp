@@ -75,8 +75,9 @@ TEST_F(CatalogueTest, EachProcedureCreatesItsKeyAndWritesExactly)
                 expected.push_back("OpenKeyEx " + key + " " + g + " -> failed");
                 expected.push_back("OpenKeyEx " + std::string(p.rootName) + " " + path + "\\" + g + " -> failed");
                 expected.push_back("CloseKey " + key);
+                // The deletion's own open finds it absent, and NameSpace's list confirms it.
                 expected.push_back("OpenKeyEx " + key + " " + g + " -> failed");
-                expected.push_back("DeleteKey " + key + " " + g + " -> failed");
+                expected.push_back("QueryInfoKey " + key);
             }
         }
         expected.push_back("CloseKey " + key);

@@ -16,19 +16,17 @@ const std::string kKey = "Software\\QzFormat";
 const std::string kFullKey = "HKEY_CURRENT_USER\\" + kKey;
 
 // A key and its subtree written with the layer's reader and formatter, as the copy does it.
-class ScriptWriter : public TRegTreeVisitor {
+class ScriptWriter : public TRegWalkVisitor {
 public:
     std::u16string text;
     std::u16string base;
-    bool Key(const std::u16string& path) override
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
     {
         regfile::AppendKey(text, base + path);
-        return true;
-    }
-    bool Value(const TRegValue& v) override
-    {
-        regfile::AppendValue(text, v.name, v.type, v.data);
-        return true;
+        return ReadValues(key, [this](const TRegValue& v) {
+            regfile::AppendValue(text, v.name, v.type, v.data);
+            return true;
+        });
     }
 };
 

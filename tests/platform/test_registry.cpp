@@ -202,6 +202,14 @@ void MakeTree()
     regtest::WriteValue(HKEY_CURRENT_USER, kBase + "\\T\\bb", "v", {REG_DWORD, regtest::Dword(1)});
 }
 
+// The tree made again from nothing, with kBase open in `reg`.
+void MakeTreeAgain(TRegistry& reg)
+{
+    regtest::DeleteTree(HKEY_CURRENT_USER, kBase);
+    MakeTree();
+    ASSERT_TRUE(reg.OpenKey(kBase, true));
+}
+
 TEST_F(TRegistryTest, DeleteKeyRemovesTheSubtreeDeepestFirstHighestIndexFirst)
 {
     MakeTree();
@@ -291,10 +299,8 @@ TEST_F(TRegistryTest, DeleteKeySurvivesFailuresInsideTheWalk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        regtest::DeleteTree(HKEY_CURRENT_USER, kBase);
-        MakeTree();
         TRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(kBase, true));
+        ASSERT_NO_FATAL_FAILURE(MakeTreeAgain(reg));
         const HKEY open = reg.CurrentKey();
         c.refuse(seam);
         seam.ClearLog();
@@ -321,14 +327,56 @@ TEST_F(TRegistryTest, DeleteKeyOfAnAbsentOrAbsoluteName)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kBase, true));
     seam.ClearLog();
-    // Absent: the open finds nothing, the deletion is still asked for and fails.
+    // Absent: the open finds nothing, the open key's list of subkeys confirms it, and the key
+    // is not opened again.
     EXPECT_FALSE(reg.DeleteKey("Missing"));
     EXPECT_THAT(seam.Trace(), ElementsAre("OpenKeyEx HKCU\\" + kBase + " Missing -> failed",
-                                          "DeleteKey HKCU\\" + kBase + " Missing -> failed"));
+                                          "QueryInfoKey HKCU\\" + kBase, "EnumKeyEx HKCU\\" + kBase + " #0 Abs"));
     // A leading backslash starts from the root even while a key is open.
     EXPECT_TRUE(reg.DeleteKey("\\" + kBase + "\\Abs"));
     EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\Abs"));
     EXPECT_EQ("HKCU", seam.CallsOf(Fn::DeleteKey).back().key);
+}
+
+// A key that is absent when the deletion reaches it, at the top or gone from below it after its
+// name was read, is opened once and never asked for again (a deletion without a handle would open
+// it a second time).
+TEST_F(TRegistryTest, DeleteKeyOpensAnAbsentKeyOnce)
+{
+    struct Case {
+        const char* label;
+        std::string deleted;  // the key asked to be deleted
+        std::string absent;   // the key that is absent when its open comes
+        std::string goneBeforeItsOpen;  // removed then, behind the seam's back; "" for none
+        TKeyDeletion result;
+    };
+    const Case cases[] = {
+        {"the key itself", "Missing", "Missing", "", TKeyDeletion::WasAbsent},
+        {"a subkey that went after its name was read", "T", "bb", kBase + "\\T\\bb", TKeyDeletion::Deleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRegistry reg;
+        ASSERT_NO_FATAL_FAILURE(MakeTreeAgain(reg));
+        seam.Refuse([&c](const RegistrySeam::Call& call) {
+            if (!c.goneBeforeItsOpen.empty() && call.fn == Fn::OpenKeyEx && call.name == c.absent)
+                regtest::DeleteTree(HKEY_CURRENT_USER, c.goneBeforeItsOpen);
+            return LONG(ERROR_SUCCESS);
+        });
+        seam.ClearLog();
+        EXPECT_EQ(c.result, reg.DeleteKeyTree(c.deleted));
+        seam.ClearRules();
+        int opens = 0;
+        for (const auto& call : seam.CallsOf(Fn::OpenKeyEx)) {
+            if (call.name != c.absent) continue;
+            ++opens;
+            EXPECT_EQ(ERROR_FILE_NOT_FOUND, call.result);
+        }
+        EXPECT_EQ(1, opens) << ::testing::PrintToString(seam.Trace());
+        for (const auto& call : seam.CallsOf(Fn::DeleteKey))
+            EXPECT_NE(c.absent, call.name) << "asked for again: " << ::testing::PrintToString(seam.Trace());
+        EXPECT_FALSE(regtest::KeyExists(HKEY_CURRENT_USER, kBase + "\\" + c.deleted));
+    }
 }
 
 // An empty name is no subkey: nothing is asked of the registry, and the open key and everything

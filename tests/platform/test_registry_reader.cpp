@@ -27,22 +27,20 @@ const std::string kTop = "SOFTWARE\\QzReader";
 const std::string kTarget = "SOFTWARE\\QzReaderTarget";
 
 // The keys and values a walk hands over, as lines.
-class Recorder : public TRegTreeVisitor {
+class Recorder : public TRegWalkVisitor {
 public:
     std::vector<std::string> lines;
     int keys = 0;
-    bool Key(const std::u16string& path) override
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
     {
         ++keys;
         if (keepLines) lines.push_back("[" + Narrow(reinterpret_cast<const wchar_t*>(path.c_str())) + "]");
-        return true;
-    }
-    bool Value(const TRegValue& v) override
-    {
-        if (keepLines)
-            lines.push_back(Narrow(reinterpret_cast<const wchar_t*>(v.name.c_str())) + " " + std::to_string(v.type) +
-                            " " + Hex(v.data.data(), v.data.size()));
-        return true;
+        return ReadValues(key, [this](const TRegValue& v) {
+            if (keepLines)
+                lines.push_back(Narrow(reinterpret_cast<const wchar_t*>(v.name.c_str())) + " " +
+                                std::to_string(v.type) + " " + Hex(v.data.data(), v.data.size()));
+            return true;
+        });
     }
     bool keepLines = true;
 };

@@ -1,11 +1,14 @@
 #include "support/WideRegistry.h"
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 #include "platform/system/Handles.h"
 #include "platform/system/RegistryApi.h"
+#include "platform/system/RegistryDeletion.h"
+#include "platform/system/RegistryWalk.h"
 #include "support/RegistrySeam.h"
 
 namespace wreg {
@@ -59,32 +62,30 @@ std::string ValuesOf(HKEY key)
     return out;
 }
 
-std::vector<std::u16string> SubkeysOf(HKEY key)
-{
-    std::vector<std::u16string> out;
-    DWORD subkeys = 0, longest = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longest, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return out;
-    std::u16string name;
-    for (DWORD i = 0; i < subkeys; ++i) {
-        DWORD length = longest + 1;
-        name.assign(length, u'\0');
-        if (RegEnumKeyExW(key, i, P(name), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
-        name.resize(length);
-        out.push_back(name);
+// The program's own walk, through the real functions (never a test's seam): the walk's first key
+// and every key below it, each as itself. A key that cannot be opened is still visited (`key`
+// null); so is the first, unless `tellUnopenedTop` is false: the walk then ends with no visit.
+class KeyVisitor : public TRegWalkVisitor {
+public:
+    using Each = std::function<void(const TRegWalkKey& key, const std::u16string& path)>;
+    KeyVisitor(bool tellUnopenedTop, Each each) : tellUnopenedTop_(tellUnopenedTop), each_(std::move(each)) {}
+    LSTATUS Visit(TRegWalkKey& key, const std::u16string& path) override
+    {
+        each_(key, path);
+        return ERROR_SUCCESS;
     }
-    return out;
-}
+    bool Failed(TRegWalkKey& key, LSTATUS) override { return key.depth > 0 || key.key || tellUnopenedTop_; }
 
-// The first subkey's name, or nothing: enough for a deletion that always takes index 0.
-bool FirstSubkey(HKEY key, std::u16string& name)
+private:
+    const bool tellUnopenedTop_;
+    const Each each_;
+};
+
+void Walk(HKEY parent, const std::u16string& name, bool tellUnopenedTop, KeyVisitor::Each each)
 {
-    DWORD length = 1024;
-    name.assign(length, u'\0');
-    if (RegEnumKeyExW(key, 0, P(name), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
-    name.resize(length);
-    return true;
+    KeyVisitor visitor(tellUnopenedTop, std::move(each));
+    WalkRegistry(parent, name, KEY_READ | regtest::NativeView(), TRegWalkOrder::KeysFirst, visitor,
+                 RealRegistryApi());
 }
 
 }  // namespace
@@ -194,29 +195,15 @@ bool Exists(HKEY root, const std::string& utf8Path) { return Exists(root, W(utf8
 
 void Remove(HKEY parent, const std::u16string& name)
 {
-    struct Frame {
-        HKEY parent;
-        std::u16string name;
-        Key key;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({parent, name, {}});
-    if (OpenAsItself(parent, name, KEY_ALL_ACCESS, stack.back().key) != ERROR_SUCCESS) return;
-    std::u16string first;
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.key && FirstSubkey(f.key.get(), first)) {
-            Frame child{f.key.get(), first, {}};
-            OpenAsItself(child.parent, child.name, KEY_ALL_ACCESS, child.key);
-            stack.push_back(std::move(child));
-            continue;
-        }
-        const LSTATUS rc = DeleteKeyNoFollow(f.parent, P(f.name), f.key.get());
-        f.key = Key();
-        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-            throw std::runtime_error("cannot remove " + Utf8(f.name) + ": " + std::to_string(rc));
-        stack.pop_back();
+    // A key this user may not open is left to the test that locked it.
+    if (Key top; OpenAsItself(parent, name, KEY_ALL_ACCESS, top) != ERROR_SUCCESS) return;
+    switch (DeleteRegistryTree(parent, name, KEY_ALL_ACCESS | regtest::NativeView(), RealRegistryApi())) {
+    case TKeyDeletion::Deleted:
+    case TKeyDeletion::WasAbsent: return;
+    case TKeyDeletion::Refused:
+    case TKeyDeletion::StillThere: break;
     }
+    throw std::runtime_error("cannot remove " + Utf8(name));
 }
 
 void Remove(HKEY root, const std::string& utf8Path) { Remove(root, W(utf8Path)); }
@@ -224,52 +211,31 @@ void Remove(HKEY root, const std::string& utf8Path) { Remove(root, W(utf8Path));
 std::map<std::string, std::string> Snapshot(HKEY root, const std::string& utf8Path)
 {
     std::map<std::string, std::string> out;
-    struct Pending {
-        Key key;
-        std::string path;
+    const auto record = [&out](const TRegWalkKey& key, const std::u16string& path) {
+        out[Utf8(path)] = key.key ? ValuesOf(key.key) : "(cannot be opened)";
     };
-    std::vector<Pending> pending;
-    Key top;
-    if (utf8Path.empty()) {
-        HKEY h = nullptr;
-        if (RegOpenKeyExW(root, nullptr, 0, KEY_READ | regtest::NativeView(), &h) != ERROR_SUCCESS) return out;
-        top = Key(h);
-    } else if (OpenAsItself(root, W(utf8Path), KEY_READ, top) != ERROR_SUCCESS) {
+    if (!utf8Path.empty()) {
+        Walk(root, W(utf8Path), false, record);
         return out;
     }
-    pending.push_back({std::move(top), utf8Path});
-    while (!pending.empty()) {
-        Pending p = std::move(pending.back());
-        pending.pop_back();
-        out[p.path] = ValuesOf(p.key.get());
-        for (const std::u16string& sub : SubkeysOf(p.key.get())) {
-            Key child;
-            const std::string path = (p.path.empty() ? "" : p.path + "\\") + Utf8(sub);
-            if (OpenAsItself(p.key.get(), sub, KEY_READ, child) == ERROR_SUCCESS)
-                pending.push_back({std::move(child), path});
-            else
-                out[path] = "(cannot be opened)";
-        }
-    }
+    // The root itself is no child to open as itself: its values here, each subkey walked.
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(root, nullptr, 0, KEY_READ | regtest::NativeView(), &h) != ERROR_SUCCESS) return out;
+    const Key top(h);
+    out[""] = ValuesOf(top.get());
+    TRegKeyInfo info;
+    if (QueryKeyInfo(top.get(), info, RealRegistryApi()) != ERROR_SUCCESS) return out;
+    std::u16string sub;
+    for (DWORD i = 0; i < info.subkeys; ++i)
+        if (EnumSubkey(top.get(), i, info.longestSubkey, sub, RealRegistryApi()) == ERROR_SUCCESS)
+            Walk(top.get(), sub, true, record);
     return out;
 }
 
 int CountKeys(HKEY root, const std::string& utf8Path)
 {
-    Key top;
-    if (OpenAsItself(root, W(utf8Path), KEY_READ, top) != ERROR_SUCCESS) return 0;
     int n = 0;
-    std::vector<Key> pending;
-    pending.push_back(std::move(top));
-    while (!pending.empty()) {
-        Key k = std::move(pending.back());
-        pending.pop_back();
-        ++n;
-        for (const std::u16string& sub : SubkeysOf(k.get())) {
-            Key child;
-            if (OpenAsItself(k.get(), sub, KEY_READ, child) == ERROR_SUCCESS) pending.push_back(std::move(child));
-        }
-    }
+    Walk(root, W(utf8Path), false, [&n](const TRegWalkKey& key, const std::u16string&) { n += key.key ? 1 : 0; });
     return n;
 }
 

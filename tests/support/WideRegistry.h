@@ -1,7 +1,8 @@
 #pragma once
 // Registry helpers for tests that plant names the program did not make (any Unicode, symbolic
-// links, any depth) and compare whole hives. Everything goes straight to advapi32's wide
-// functions, never through the program's function table, and no walk here follows a link.
+// links, any depth) and compare whole hives. Everything goes to the real registry functions,
+// never through a test's seam: the walks here are the program's own walk over the real function
+// table (RealRegistryApi()), so none follows a link.
 #include <windows.h>
 #include <map>
 #include <string>
