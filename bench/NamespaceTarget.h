@@ -56,7 +56,8 @@ inline int Fill(HKEY top, int children, int grandchildren, int total = INT_MAX)
         Key child(top, "child" + std::to_string(i));
         RegSetValueExA(child.h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
         ++keys;
-        for (int j = 0; j < grandchildren && keys < total; ++j, ++keys) Key grandchild(child.h, "grandchild" + std::to_string(j));
+        for (int j = 0; j < grandchildren && keys < total; ++j, ++keys)
+            Key grandchild(child.h, "grandchild" + std::to_string(j));
     }
     return keys;
 }

@@ -1,11 +1,12 @@
 # Sourced by the packaging tests that start an installed program (after display.sh and
 # prefix_copy.sh): their work folder and failure count, the start watched, and the verdict.
-#   qz_check_begin <build dir> <base prefix> <name>   sets $work (below <build dir>/testrun), fail()
-#                                                    and a trap that ends the program and the display
-#   qz_check_session                  the prefix $work/prefix (made by the caller), on a test display
-#   qz_check_start <label> <command...>   starts it, then waits for a window of its process or its end
-#   qz_check_stop                     ends what qz_check_start left running, and the prefix's processes
-#   qz_check_end <message>            exits: 0 with the message (the work folder removed), or 1
+#   qz_check_begin <build dir> <base prefix> <name>
+#       sets $work (below <build dir>/testrun), fail(), and a trap that ends what is left running
+#   qz_check_session          uses the prefix $work/prefix (made by the caller), on a test display
+#   qz_check_start <label> <command...>
+#       starts it, then waits for a window of its process or its end
+#   qz_check_stop             ends what qz_check_start left running, and the prefix's processes
+#   qz_check_end <message>    exits: 0 with the message (the work folder removed), or 1
 
 qz_check_begin() {
   local build=$1 base=$2 name=$3
@@ -25,7 +26,7 @@ qz_check_cleanup() {
   qz_display_stop
 }
 
-# The program must not find the caller's Wine settings or home: only what the installed launcher sets.
+# The program finds none of the caller's Wine settings or home, only what the launcher sets.
 qz_check_session() {
   mkdir -p "$work/home" "$work/tmp"
   export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
