@@ -28,8 +28,8 @@ void WriteVerdict(int rc)
 
 int main(int argc, char** argv)
 {
-    // Unbuffered: into ctest's pipe a buffer would hold the lines that tell how far a program that
-    // dies had got.
+    // Unbuffered: a program that dies has then already passed into ctest's pipe every line that
+    // tells how far it got.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
