@@ -1,9 +1,11 @@
 #pragma once
-// The NameSpace subtree the benchmarks fill and the program deletes, found in the catalogue, and a
-// key created for filling it. A failure ends the benchmark: its figures would mean nothing.
+// The NameSpace subtree the benchmarks fill and the program deletes, found in the catalogue, a
+// key created for filling it, and the filling. A failure ends the benchmark: its figures would mean
+// nothing.
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -44,5 +46,29 @@ struct Key {
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
 };
+
+// Children of `top`, each with one value as a NameSpace entry holds it and up to `grandchildren`
+// keys of its own, until there are `children` or `total` keys in all (`top` included); the count.
+inline int Fill(HKEY top, int children, int grandchildren, int total = INT_MAX)
+{
+    int keys = 1;
+    for (int i = 0; i < children && keys < total; ++i) {
+        Key child(top, "child" + std::to_string(i));
+        RegSetValueExA(child.h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        ++keys;
+        for (int j = 0; j < grandchildren && keys < total; ++j, ++keys)
+            Key grandchild(child.h, "grandchild" + std::to_string(j));
+    }
+    return keys;
+}
+
+inline bool Exists(const Target& t)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(t.root, (t.nameSpace + "\\" + t.subkey).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
 
 }  // namespace bench

@@ -1,9 +1,9 @@
 // The copy of the original settings, timed in-process on the prefix's real registry: the first
 // tick it belongs to, in its two parts (the copy, then the seven tweak procedures), on the
 // settings as a fresh prefix has them and with NameSpace subtrees of 1,000 keys; and a later
-// run's ask for the copy, which finds it there. bench/run.sh runs
-// this first, while the prefix is still fresh; between timed first ticks the fresh state is put
-// back by importing the copy with regedit, as a user would.
+// run's ask for the copy, which finds it there. bench/run.sh runs this first, while the prefix is
+// still fresh; between timed first ticks the fresh state is put back by importing the copy with
+// regedit, as a user would.
 //
 // The floor for the large copy is the same keys read straight from advapi32 (open, enumerate
 // values and subkeys, close), without the text or the file.
@@ -157,8 +157,8 @@ void BM_TickFresh(benchmark::State& state)
 BENCHMARK(BM_TickFresh)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 // A later run's first tick asks for the copy again and finds it there: what that costs, with the
-// copy of a fresh prefix's settings.
-void BM_CopyThereFresh(benchmark::State& state)
+// copy of the settings as they stand.
+void TimedCopyThere(benchmark::State& state, const char* label)
 {
     const std::u16string path = CopyPath();
     RemoveCopy(path);
@@ -166,8 +166,10 @@ void BM_CopyThereFresh(benchmark::State& state)
     for (auto _ : state)
         if (SaveOriginalSettings() != OriginalsCopy::AlreadyThere) state.SkipWithError("the copy was not found");
     RemoveCopy(path);
-    state.SetLabel("the copy there, fresh prefix");
+    state.SetLabel(label);
 }
+
+void BM_CopyThereFresh(benchmark::State& state) { TimedCopyThere(state, "the copy there, fresh prefix"); }
 BENCHMARK(BM_CopyThereFresh)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FirstTickLarge(benchmark::State& state)
@@ -179,14 +181,8 @@ BENCHMARK(BM_FirstTickLarge)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iter
 
 void BM_CopyThereLarge(benchmark::State& state)
 {
-    const std::u16string path = CopyPath();
     PlantLarge();
-    RemoveCopy(path);
-    Save(state);
-    for (auto _ : state)
-        if (SaveOriginalSettings() != OriginalsCopy::AlreadyThere) state.SkipWithError("the copy was not found");
-    RemoveCopy(path);
-    state.SetLabel("the copy there, NameSpace subtrees of 1,000 keys");
+    TimedCopyThere(state, "the copy there, NameSpace subtrees of 1,000 keys");
 }
 BENCHMARK(BM_CopyThereLarge)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

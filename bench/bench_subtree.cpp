@@ -27,26 +27,7 @@ int Plant(int width, int depth)
     const Target t = FirstNamespace();
     Key nameSpace(t.root, t.nameSpace);
     Key top(nameSpace.h, t.subkey);
-    int keys = 1;
-    for (int i = 0; i < width; ++i) {
-        Key child(top.h, "child" + std::to_string(i));
-        RegSetValueExA(child.h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
-        ++keys;
-        for (int j = 0; j < depth; ++j) {
-            Key grandchild(child.h, "grandchild" + std::to_string(j));
-            ++keys;
-        }
-    }
-    return keys;
-}
-
-bool Exists(const Target& t)
-{
-    HKEY h = nullptr;
-    const std::string path = t.nameSpace + "\\" + t.subkey;
-    if (RegOpenKeyExA(t.root, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-    RegCloseKey(h);
-    return true;
+    return bench::Fill(top.h, width, depth);
 }
 
 }  // namespace
@@ -62,7 +43,7 @@ int main(int argc, char** argv)
         const bool reached = ApplySetting(OptionGroups()[2].settings[0]) == SettingShortfall::None;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         std::printf("%lld %s\n", static_cast<long long>(us.count()),
-                    reached && !Exists(FirstNamespace()) ? "gone" : "left");
+                    reached && !bench::Exists(FirstNamespace()) ? "gone" : "left");
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--key") == 0) {

@@ -14,6 +14,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,37 +42,14 @@ void Plant(int total)
     Key nameSpace(t.root, t.nameSpace);
     RegDeleteTreeA(nameSpace.h, t.subkey.c_str());
     Key top(nameSpace.h, t.subkey);
-    int keys = 1;
-    for (int i = 0; keys < total; ++i) {
-        Key child(top.h, "child" + std::to_string(i));
-        RegSetValueExA(child.h, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
-        ++keys;
-        for (int j = 0; j < 99 && keys < total; ++j, ++keys) Key grandchild(child.h, "grandchild" + std::to_string(j));
-    }
+    bench::Fill(top.h, INT_MAX, 99, total);
     const std::u16string copy = OriginalSettingsPath();
     if (!copy.empty()) DeleteFileW(reinterpret_cast<const wchar_t*>(copy.c_str()));
 }
 
-bool SubtreeThere()
-{
-    const Target t = FirstNamespace();
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(t.root, (t.nameSpace + "\\" + t.subkey).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(h);
-    return true;
-}
-
 double NowMs()
 {
-    static const double perMs = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return double(f.QuadPart) / 1e3;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / perMs;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct ChildQuery {
@@ -175,7 +154,7 @@ int Run()
     }
     DWORD_PTR position = 0;
     SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 10000, &position);
-    const bool left = SubtreeThere();
+    const bool left = bench::Exists(FirstNamespace());
     PostMessageW(main, WM_CLOSE, 0, 0);
     std::printf("longest_ms=%.1f run_ms=%.0f probes=%ld over50=%ld bar=%lu subtree=%s\n", longest, ended - clicked,
                 probes, over50, static_cast<unsigned long>(position), left ? "left" : "gone");

@@ -5,14 +5,13 @@
 #
 #   bash bench/run.sh [build dir [win64 build dir [win32 build dir]]]
 #
-# Takes about 15 minutes once built (16 with the run over 100,000 keys, at a load average of 5 to
-# 20 on 15 threads; more under heavier load) and about 2.8 GB of disk: the
+# Takes a quarter of an hour or more once built (longer under load) and about 2.8 GB of disk: the
 # three build folders (build-bench*, about 1.5 GB with the base Wine prefix kept in
 # build-bench/wine-base) and a copy of that prefix to run in (1.3 GB, removed at the end).
 # Needs Debian's python3 (standard library only) beside what `scripts/deps.sh test` installs.
 # Settings, all optional:
 #   QZ_BENCH_RUNS=N            whole-process rounds of each kind (default 15; 3 for a quick try)
-#   QZ_BENCH_FREEZE_LARGE=1    the window's freeze also over 100,000 keys (about 2 more minutes today)
+#   QZ_BENCH_FREEZE_LARGE=1    the window's freeze also over 100,000 keys (a few minutes more)
 #   QZ_BENCH_OUT=FILE          where the page goes (default docs/benchmarks.md)
 #   QZ_BENCH_JOBS=N            build jobs (default: the number of cores)
 #   DISPLAY=:N                 an X server to use (without a window manager: bench/mapwait.c sees

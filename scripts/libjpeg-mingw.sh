@@ -61,8 +61,8 @@ trap 'rm -rf "$work" "$staged"' EXIT
 rm -rf "$work" "$staged"
 mkdir -p "$work"
 dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
-# With SIMD (nasm): the banner decodes in about 60 % of the time without, as fast as Debian's own
-# build in the Winelib program; it picks its code by the CPU at run time and imports nothing more.
+# With SIMD (nasm), as Debian's own build in the Winelib program: the banner decodes markedly
+# faster, and the library picks its code by the CPU at run time and imports nothing more.
 cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$staged" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   -DWITH_SIMD=ON -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DCMAKE_CROSSCOMPILING_EMULATOR= >&2

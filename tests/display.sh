@@ -86,9 +86,9 @@ qz_taskbar_start() {
   return 1
 }
 
-# Ends one of the display's processes: asked first, then killed if it has not gone within 5 s (an
-# openbox was once seen to outlive SIGTERM, and a plain `wait` then held the test until its
-# timeout). A child that has exited but is not reaped yet counts as gone.
+# Ends one of the display's processes: asked first, then killed if it has not gone within 5 s, so
+# that one which ignores SIGTERM cannot hold the test in `wait` until its timeout. A child that
+# has exited but is not reaped yet counts as gone.
 qz_display_end() {
   local pid=$1 _ state
   kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
@@ -118,8 +118,8 @@ qz_display_stop() {
   return 0
 }
 
-# qz_display_start, tried up to three times, each with a new Xvfb: a display that came up unusable
-# (seen once on a loaded machine: no client could connect) is not retried by its window manager.
+# qz_display_start, tried up to three times, each with a new Xvfb: under load a display can come up
+# that takes no client, which retrying its window manager does not mend.
 qz_display_start_retrying() {
   local attempt
   for attempt in 1 2 3; do

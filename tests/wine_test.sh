@@ -34,8 +34,8 @@ wineserver -p
 # How the test program starts: a Windows (PE) executable through wine; a Winelib program (its
 # launcher script) or a script as it is.
 # A 64-bit one through the 64-bit loader itself: where wine32 is installed, `wine` is the 32-bit
-# loader, which hands a 64-bit program on through start.exe's ShellExecuteEx, and that was seen to
-# fail once on a loaded machine ("ShellExecuteEx failed: Internal error").
+# loader, which hands a 64-bit program on through start.exe's ShellExecuteEx, one more step that
+# can fail under load ("ShellExecuteEx failed: Internal error").
 . "$here/support/wine64.sh"
 launch=("$exe")
 pe=false
@@ -45,8 +45,8 @@ if [ "$(head -c 2 "$exe")" = MZ ]; then
   pe_offset=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
   [ "$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$exe" | tr -d ' ')" = 8664 ] && launch=("$(qz_wine64)" "$exe")
 fi
-# A GoogleTest program also writes its results, which are read below: an exit code alone has
-# been seen to say 0 for a program that failed or died. QZ_GTEST_FILTER runs some cases only.
+# A GoogleTest program also writes its results, which are read below: under Wine an exit code
+# alone can say 0 for a program that failed or died. QZ_GTEST_FILTER runs some cases only.
 results=
 if [[ $exe == *.exe ]]; then
   results="$work/results.xml"
@@ -58,8 +58,8 @@ fi
 "${launch[@]}" "$@"
 rc=$?
 # Killed (SIGKILL) after it left: Wine's server ends a process whose Unix side is still there half
-# a second after its last thread ended, as on a loaded machine. The verdict the test program wrote
-# on its way out stands then, and its results are read below as ever.
+# a second after its last thread ended. The verdict the test program wrote on its way out stands
+# then, and its results are read below as ever.
 verdict=$(cat "$work/exit-code" 2>/dev/null)
 if [ $rc -eq 137 ] && [ -n "$results" ] && [[ $verdict =~ ^[0-9]+$ ]]; then
   rc=$verdict
@@ -76,7 +76,7 @@ if [ $rc -eq 0 ] && [ -n "$results" ]; then
     echo "the test program exited 0 but its results hold failures"; rc=1
   fi
 elif [ $rc -ne 0 ] && [ -n "$results" ] && [ ! -s "$results" ]; then
-  # Say how it ended: once one left with no output at all, and nothing told why.
+  # Say how it ended: a program that dies early may leave no other line to tell why.
   echo "the test program ended with exit code $rc and wrote no results$([ -n "$verdict" ] || echo ", before its verdict")"
 fi
 

@@ -115,6 +115,18 @@ bool RunStarted(const Instance& i)
 }
 constexpr char kNoRun[] = "pressing \"Optimize...\" started no run";
 
+// One instance's run on its own, from its window coming up to the run's end; `boxes` gets the
+// text of every box it showed.
+::testing::AssertionResult RunAlone(Instance& i, std::string& boxes)
+{
+    ::testing::AssertionResult ready = i.Ready();
+    if (!ready) return ready;
+    i.controls.PressOptimize();
+    if (!RunStarted(i)) return ::testing::AssertionFailure() << kNoRun;
+    if (!WaitForRunsToEnd({&i}, kRunAllowanceMs, boxes)) return ::testing::AssertionFailure() << boxes;
+    return ::testing::AssertionSuccess();
+}
+
 // Both press "Optimize..." together; both runs must end, with no error box. False when either
 // run did not start.
 bool RunTogether(Instance& a, Instance& b)
@@ -165,11 +177,8 @@ TEST(ProgramProcess, TwoInstancesOptimizingTogetherEndAsOneRun)
     std::string oneRun;
     {
         Instance one("one");
-        ASSERT_TRUE(one.Ready());
-        one.controls.PressOptimize();
-        ASSERT_TRUE(RunStarted(one)) << kNoRun;
         std::string boxes;
-        ASSERT_TRUE(WaitForRunsToEnd({&one}, kRunAllowanceMs, boxes)) << boxes;
+        ASSERT_TRUE(RunAlone(one, boxes));
         EXPECT_EQ("", boxes);
         oneRun = SnapshotOfAll();
     }
@@ -197,11 +206,8 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
     std::string first;
     {
         Instance one("copy-one");
-        ASSERT_TRUE(one.Ready());
-        one.controls.PressOptimize();
-        ASSERT_TRUE(RunStarted(one)) << kNoRun;
         std::string boxes;
-        ASSERT_TRUE(WaitForRunsToEnd({&one}, kRunAllowanceMs, boxes)) << boxes;
+        ASSERT_TRUE(RunAlone(one, boxes));
         first = copytest::Bytes(copytest::Path());
     }
     ASSERT_NE("", copytest::Text(first));
@@ -210,11 +216,8 @@ TEST(ProgramProcess, OneCopyOfTheOriginalsWhateverTheInstances)
         regtest::WriteValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem",
                             "NtfsMftZoneReservation", {REG_DWORD, regtest::Dword(2)});
         Instance two("copy-two");
-        ASSERT_TRUE(two.Ready());
-        two.controls.PressOptimize();
-        ASSERT_TRUE(RunStarted(two)) << kNoRun;
         std::string boxes;
-        ASSERT_TRUE(WaitForRunsToEnd({&two}, kRunAllowanceMs, boxes)) << boxes;
+        ASSERT_TRUE(RunAlone(two, boxes));
         EXPECT_EQ(first, copytest::Bytes(copytest::Path())) << "a later run replaced the copy";
     }
     for (int round = 0; round < 3; ++round) {
@@ -284,11 +287,8 @@ TEST(ProgramProcess, KilledInTheMiddleOfARunLeavesNoDamage)
 
     // And a whole run after all that writes every new value.
     Instance last("last");
-    ASSERT_TRUE(last.Ready());
-    last.controls.PressOptimize();
-    ASSERT_TRUE(RunStarted(last)) << kNoRun;
     std::string boxes;
-    ASSERT_TRUE(WaitForRunsToEnd({&last}, kRunAllowanceMs, boxes)) << boxes;
+    ASSERT_TRUE(RunAlone(last, boxes));
     for (const Expected& p : Procedures()) {
         if (!IsTweak(p)) continue;
         for (const Effect& e : p.effects)

@@ -5,6 +5,7 @@
 #include "platform/classlib/Forms.h"
 #include "support/ExpectedSettings.h"
 #include "support/LayoutPoints.h"
+#include "support/MainWindowTest.h"
 #include "support/ProcessObjects.h"
 #include "support/RegistrySeam.h"
 #include "support/UiDriver.h"
@@ -14,21 +15,8 @@ using namespace expectedsettings;
 
 namespace {
 
-class RunLeaks : public ::testing::Test {
+class RunLeaks : public MainWindowTest {
 protected:
-    static void SetUpTestSuite() { ui::StartApplication(); }
-    void SetUp() override
-    {
-        Application.CreateForm(wndQuarvine);
-        wndQuarvine->Show();
-        ui::Pump(200);
-    }
-    void TearDown() override
-    {
-        delete wndQuarvine;
-        wndQuarvine = nullptr;
-    }
-
     // One run from the click to its end; false if it did not end in time.
     bool CompleteRun()
     {

@@ -10,18 +10,8 @@ build=$1; base=$2; mode=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../display.sh"
 . "$here/../support/prefix_copy.sh"
-[ -d "$base/drive_c" ] || { echo "FAIL: no base prefix at $base"; exit 1; }
-mkdir -p "$build/testrun"
-work=$(cd "$(mktemp -d "$build/testrun/deb.XXXXXX")" && pwd -P)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-app_pid=''
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  qz_display_stop
-}
-trap cleanup EXIT
+. "$here/../support/installed_check.sh"
+qz_check_begin "$build" "$base" deb
 
 arch=$(dpkg --print-architecture)
 deb=$work/out/quarvine-zelbrik_1.1a-1_${arch}.deb
@@ -69,28 +59,10 @@ fi
 launcher=$root/usr/bin/quarvine-zelbrik
 [ "$("$launcher" --version 2>&1)" = "Quarvine Zelbrik! 1.1a" ] || fail "the packaged launcher's --version: $("$launcher" --version 2>&1)"
 
-mkdir -p "$work/home" "$work/tmp"
 qz_copy_prefix "$base" "$work/prefix" || { echo "FAIL: cannot copy the base prefix"; exit 1; }
-export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
-unset WINEDEBUG WINEDLLOVERRIDES WINEDLLPATH WINELOADER
-qz_display_start_retrying "$work/openbox.log" || { echo "FAIL: no test display"; exit 1; }
-wineserver -p
-"$launcher" >"$work/run.log" 2>&1 &
-app_pid=$!
-outcome=timeout
-for _ in $(seq 240); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    wait "$app_pid"; outcome="exit $?"; app_pid=; break
-  fi
-  [ -n "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)" ] && { outcome=window; break; }
-  sleep 0.25
-done
-case $outcome in
-  window|"exit 0") echo "packaged launcher: $outcome" ;;
-  *) cat "$work/run.log"; fail "packaged launcher: $outcome" ;;
-esac
-[ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; }
-qz_end_prefix "$WINEPREFIX"
+qz_check_session
+qz_check_start "packaged launcher" "$launcher"
+qz_check_stop
 
 if [ "$mode" = system ]; then
   env DEBIAN_FRONTEND=noninteractive apt-get remove -y quarvine-zelbrik >"$work/apt-remove.log" 2>&1 \
@@ -104,8 +76,4 @@ else
 fi
 [ -z "$left" ] || fail "left after the removal: $left"
 
-if [ $failures -eq 0 ]; then
-  cleanup; trap - EXIT; rm -rf "$work"; echo "all Debian package checks passed"; exit 0
-fi
-echo "$failures failure(s); kept: $work"
-exit 1
+qz_check_end "all Debian package checks passed"

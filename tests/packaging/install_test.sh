@@ -16,19 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/wine64.sh"
 . "$here/../support/wine64_only.sh"
 . "$here/../support/prefix_copy.sh"
-[ -d "$base/drive_c" ] || { echo "FAIL: no base prefix at $base"; exit 1; }
-mkdir -p "$build/testrun"
-work=$(cd "$(mktemp -d "$build/testrun/install.XXXXXX")" && pwd -P)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-app_pid=''
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  qz_display_stop
-}
-trap cleanup EXIT
+. "$here/../support/installed_check.sh"
+qz_check_begin "$build" "$base" install
 
 # --- install: staged under DESTDIR for one prefix, then run from a different folder -------------
 if ! DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/quarvine >"$work/install.log" 2>&1; then
@@ -209,48 +198,26 @@ grep -qxF -- "$want" "$work/nodisplay.err" || { cat "$work/nodisplay.err"; fail 
 grep -q 'screen nobody sees' "$work/nodisplay.err" || fail "no display: the hint does not say xvfb-run's screen is seen by nobody"
 
 # --- the installed launcher runs the program in the user's prefix -------------------------------
-mkdir -p "$work/home" "$work/tmp"
 if [ "$setup" = wine64-only ]; then
   qz_wine64_only "$work/wine64-only"
   export PATH="$work/wine64-only:$PATH"
   [ "$(wine --version 2>/dev/null)" = "$(/usr/lib/wine/wine64 --version)" ] || fail "wine64-only: 'wine' is not the 64-bit loader"
+  mkdir -p "$work/home" "$work/tmp"
   HOME="$work/home" TMPDIR="$work/tmp" bash "$here/../make_base_prefix.sh" "$work/prefix" >"$work/prefix.log" 2>&1 \
     || { cat "$work/prefix.log"; echo "FAIL: no prefix made by wine64 alone"; exit 1; }
 else
   qz_copy_prefix "$base" "$work/prefix" || { echo "FAIL: cannot copy the base prefix"; exit 1; }
 fi
-export WINEPREFIX="$work/prefix" HOME="$work/home" TMPDIR="$work/tmp"
-unset WINEDEBUG WINEDLLOVERRIDES WINEDLLPATH WINELOADER
-qz_display_start_retrying "$work/openbox.log" || { echo "FAIL: no test display"; exit 1; }
-wineserver -p
-PATH="$root/bin:$PATH" quarvine-zelbrik >"$work/run.log" 2>&1 &
-app_pid=$!
-# The program either shows a window of its own process or ends cleanly; both prove it started.
-outcome=timeout
-for _ in $(seq 240); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    wait "$app_pid"; rc=$?; app_pid=
-    outcome="exit $rc"; break
-  fi
-  win=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1)
-  if [ -n "$win" ]; then
-    outcome=window; break
-  fi
-  sleep 0.25
-done
-if [ "$outcome" = window ]; then
+qz_check_session
+qz_check_start "installed launcher" env PATH="$root/bin:$PATH" quarvine-zelbrik
+if [ -n "$win" ]; then
   # Desktops match the running window to its menu entry by this class.
   class=$(xprop -id "$win" WM_CLASS 2>/dev/null)
   [ "$class" = 'WM_CLASS(STRING) = "projetozelbrik.exe", "projetozelbrik.exe"' ] \
     || fail "window class '$class' does not match the desktop entry's StartupWMClass"
 fi
-case $outcome in
-  window|"exit 0") echo "installed launcher: $outcome" ;;
-  *) cat "$work/run.log"; fail "installed launcher: $outcome" ;;
-esac
 [ ! -e "$HOME/.wine" ] || fail "launcher ignored WINEPREFIX and made ~/.wine"
-[ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=; }
-qz_end_prefix "$WINEPREFIX"
+qz_check_stop
 
 # --- the program's command line through the launcher: a run saves the originals, and
 # --restore-originals (the program itself, no regedit) puts them back, in the view it changed -----
@@ -285,8 +252,4 @@ if [ "$setup" = commands ]; then
   qz_end_prefix "$WINEPREFIX"
 fi
 
-if [ $failures -eq 0 ]; then
-  cleanup; trap - EXIT; rm -rf "$work"; echo "all packaging checks passed"; exit 0
-fi
-echo "$failures failure(s); kept: $work"
-exit 1
+qz_check_end "all packaging checks passed"

@@ -91,9 +91,9 @@ void Click(HWND window, int x, int y, int pumpMs)
 
 void AltTab(int pumpMs)
 {
-    // As a hand types it, each key held a moment. Sent at once, Tab's release ended the window
-    // manager's hold on the keyboard before a loaded window manager had taken it for its switcher;
-    // Alt's release then went to the focused program, and the switcher waited for it in vain.
+    // As a hand types it, each key held a moment: sent at once, Tab's release can end the window
+    // manager's keyboard grab before a busy manager has opened its switcher, and Alt's release
+    // then goes to the program, leaving the switcher waiting for it.
     Run({"xdotool", "keydown", "alt", "sleep", "0.2", "keydown", "Tab", "sleep", "0.3", "keyup", "Tab", "sleep", "0.5",
          "keyup", "alt"});
     ui::Pump(pumpMs);

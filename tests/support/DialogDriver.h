@@ -1,5 +1,6 @@
 #pragma once
 #include "support/gtest.h"
+#include "support/Pictures.h"
 #include "support/UiDriver.h"
 #include "platform/classlib/Forms.h"
 #include "ui/ModalDialog.h"
@@ -78,28 +79,21 @@ inline const char* ClassName(TComponent* c)
 // further (drawn here with TextOutW into a bitmap of its own).
 inline int DrawnTextWidth(const TControl& c)
 {
-    WindowDc screen(nullptr);
-    UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
-    SelectGuard g(dc.get(), c.Font().Handle());
-    WideText t = Widen(c.Caption());
+    const WideText t = Widen(c.Caption());
     SIZE sz{};
-    GetTextExtentPoint32W(dc.get(), t.c_str(), static_cast<int>(t.size()), &sz);
-    const int w = sz.cx + 60, h = sz.cy + 20;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    UniqueBitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    SelectGuard gb(dc.get(), bmp.get());
-    RECT all{0, 0, w, h};
-    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc.get(), TRANSPARENT);
-    TextOutW(dc.get(), 0, 0, t.c_str(), static_cast<int>(t.size()));
-    GdiFlush();
+    {
+        testpics::Canvas probe(1, 1);
+        SelectGuard g(probe.DC(), c.Font().Handle());
+        GetTextExtentPoint32W(probe.DC(), t.c_str(), static_cast<int>(t.size()), &sz);
+    }
+    testpics::Canvas canvas(sz.cx + 60, sz.cy + 20);
+    SelectGuard g(canvas.DC(), c.Font().Handle());
+    SetBkMode(canvas.DC(), TRANSPARENT);
+    TextOutW(canvas.DC(), 0, 0, t.c_str(), static_cast<int>(t.size()));
     int right = sz.cx;
-    const auto* p = static_cast<const std::uint32_t*>(bits);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((p[y * w + x] & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x + 1);
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (canvas.At(x, y) != testpics::Rgb{255, 255, 255}) right = std::max(right, x + 1);
     return right;
 }
 

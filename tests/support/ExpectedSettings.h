@@ -79,12 +79,8 @@ inline const Expected& Program(const std::string& name)
     throw std::logic_error("no procedure " + name);
 }
 
-inline std::string KeyPath(const Expected& p)
-{
-    std::string k = p.path;
-    if (k.back() == '\\') k.pop_back();
-    return k;
-}
+// The key path without the trailing backslash, as support/Settings.h gives it.
+inline std::string KeyPath(const Expected& p) { return settings::KeyPath(settings::Named(p.name)); }
 
 // A value of the same type as the procedure writes, with different data, so that an untouched
 // value is told apart from a written one.

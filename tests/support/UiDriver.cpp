@@ -66,15 +66,13 @@ void MovePointer(HWND window, int x, int y)
     SetCursorPos(pt.x, pt.y);
 }
 
-// Wine keeps a stacking order of its own and, where the X server reports the pointer over a
-// window, moves that window to the top of it. A window already shown for Windows but not yet on
-// the X screen (a dialog the window manager has yet to map) can so end up beneath the window the
-// pointer crossed, and a click sent then goes to that one. So the click waits until the window is
-// on the X screen and is again the one under the pointer: mapped under the pointer, it gets an
-// enter event, which puts it back on top. Bounded, and then the click goes where it goes.
-// Asking the X server takes a process (and, in a Windows build, the handles that starting one
-// opens), so it is asked only while a window is new to these clicks or in its showing (the
-// program's forms are layered until a quarter second after they are shown).
+// Wine keeps a stacking order of its own and raises the window the X server reports under the
+// pointer, so a window shown but not yet on the X screen (a dialog the window manager has yet to
+// map) can fall beneath the one the pointer crossed, which would take the click. So the click
+// waits, bounded, until the window is on the X screen and under the pointer again (its enter event
+// puts it back on top). Asking the X server takes a process (and, in a Windows build, the handles
+// starting one opens), so only a window new to these clicks or still in its showing is asked
+// about (the program's forms are layered until a quarter second after they are shown).
 void WaitUntilUnderPointer(HWND window, int x, int y)
 {
     HWND root = GetAncestor(window, GA_ROOT);

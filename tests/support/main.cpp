@@ -8,8 +8,7 @@
 namespace {
 
 // The verdict, also as a file for the test runner: Wine's server kills a process whose Unix side
-// is still there half a second after its last thread ended, and on a loaded machine a test
-// program that had already left was seen killed so, its exit code lost.
+// is still there half a second after its last thread ended, and such a kill loses its exit code.
 void WriteVerdict(int rc)
 {
     const char* work = std::getenv("QZ_TEST_WORK");
@@ -29,8 +28,8 @@ void WriteVerdict(int rc)
 
 int main(int argc, char** argv)
 {
-    // Unbuffered: into ctest's pipe the output was held in a buffer, and a program that died on a
-    // loaded machine once left no line at all to tell how far it had got.
+    // Unbuffered: a program that dies has then already passed into ctest's pipe every line that
+    // tells how far it got.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();

@@ -496,7 +496,8 @@ private:
 TEST_F(RestoreDialog, OverALargeSubtreeTheDialogAnswersThroughoutAndEndsWithItsBox)
 {
     constexpr int kKeys = 10000;
-    constexpr DWORD kAnswerBound = 500;  // generous for a loaded machine; a deaf dialog takes about a second
+    // Generous under load; a dialog that made the copy itself would not answer for a second or more.
+    constexpr DWORD kAnswerBound = 500;
     const std::string subtree = expectedsettings::kNameSpace + "\\" + expectedsettings::kGuid1;
     struct PutBack {
         const std::string& subtree;

@@ -2,6 +2,7 @@
 // runs at 96 dpi and again in prefixes at 120 and 144 dpi, with the program's own Tahoma.
 #include "support/gtest.h"
 #include "platform/system/TextExtent.h"
+#include "support/Pictures.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
 #include <climits>
@@ -21,27 +22,16 @@ WideText TextOf(HWND h)
 // The box of dark pixels of a text drawn black on white, unclipped, from (0,0) in `width`.
 RECT InkDrawn(HFONT font, const WideText& text, UINT flags, int width)
 {
-    WindowDc screen(nullptr);
-    UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
-    SelectGuard f(dc.get(), font);
-    const int w = width + 200, h = 200;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    UniqueBitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    SelectGuard b(dc.get(), bmp.get());
-    RECT all{0, 0, w, h};
-    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc.get(), TRANSPARENT);
-    RECT at{0, 0, width, h};
-    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &at, flags | DT_NOCLIP);
-    GdiFlush();
+    testpics::Canvas canvas(width + 200, 200);
+    SelectGuard f(canvas.DC(), font);
+    SetBkMode(canvas.DC(), TRANSPARENT);
+    RECT at{0, 0, width, canvas.Height()};
+    DrawTextW(canvas.DC(), text.c_str(), static_cast<int>(text.size()), &at, flags | DT_NOCLIP);
     RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    const auto* p = static_cast<const std::uint32_t*>(bits);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t v = p[y * w + x];
-            if (((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 128) {
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const testpics::Rgb v = canvas.At(x, y);
+            if (v.r + v.g + v.b < 3 * 128) {
                 ink.left = std::min<LONG>(ink.left, x);
                 ink.top = std::min<LONG>(ink.top, y);
                 ink.right = std::max<LONG>(ink.right, x + 1);

@@ -4,6 +4,7 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
 #include "support/MainWindowTest.h"
+#include "support/Pictures.h"
 #include "support/UiDriver.h"
 #include "ui/backup.h"
 #include "ui/pQuarvineZELBRIK.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // How far the area may reach past the text's last pixel: the pen's end after the last glyph, a
-// fifth of the font's height at most (the fault it guards against was half the height and more).
+// fifth of the font's height at most (an area half the height wider takes clicks beside the text).
 int Bearing(const TLabel& l) { return std::max(3, std::abs(l.Font().Height()) / 5); }
 
 std::string Text(const RECT& r)
@@ -74,27 +75,17 @@ int RegularStrokePixels(const TLabel& l)
     regular.SetHeight(l.Font().Height());
     regular.SetCharset(l.Font().Charset());
     const SIZE size = DrawnTextSize(regular.Handle(), Widen(l.Caption()), DT_SINGLELINE | DT_NOPREFIX);
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = size.cx;
-    bi.bmiHeader.biHeight = -size.cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    UniqueBitmap canvas(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!canvas || !bits) return -1;
-    auto* px = static_cast<std::uint32_t*>(bits);
-    std::fill(px, px + size.cx * size.cy, 0x00FFFFFFu);
-    SelectGuard sb(dc.get(), canvas.get());
-    SelectGuard sf(dc.get(), regular.Handle());
-    SetBkMode(dc.get(), TRANSPARENT);
-    SetTextColor(dc.get(), RGB(0, 0, 0));
+    testpics::Canvas canvas(size.cx, size.cy);
+    SelectGuard sf(canvas.DC(), regular.Handle());
+    SetBkMode(canvas.DC(), TRANSPARENT);
+    SetTextColor(canvas.DC(), RGB(0, 0, 0));
     RECT r{0, 0, size.cx, size.cy};
     const WideText text = Widen(l.Caption());
-    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
-    GdiFlush();
-    return static_cast<int>(std::count_if(px, px + size.cx * size.cy, [](std::uint32_t p) { return (p & 0xFFFFFFu) == 0; }));
+    DrawTextW(canvas.DC(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+    int black = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) black += canvas.At(x, y) == testpics::Rgb{0, 0, 0};
+    return black;
 }
 
 // The widths the layouts give bold labels' texts. (The About dialog's title is left out: Wine's

@@ -10,9 +10,8 @@ namespace {
 // Wide enough for a loaded machine: this checks the behaviour, it is no benchmark.
 constexpr int kEarly = 400;   // a 500 ms timer never fires much sooner
 constexpr int kLate = 1500;   // nor, on a busy machine, this much later
-// The first tick also writes the copy of the original settings and flushes it to disk, before its
-// first procedure: on a machine whose disk other test runs kept busy, it was seen 1.75 s after the
-// click while the later ticks kept their period.
+// The first tick also writes the copy of the original settings and flushes it to disk before its
+// first procedure, which a disk busy with other tests can hold up for seconds.
 constexpr int kCopyFlush = 2500;
 
 class RunTiming : public RunWindowTest {
