@@ -2,6 +2,7 @@
 #include "support/gtest.h"
 #include "support/UiDriver.h"
 #include "platform/classlib/Forms.h"
+#include "platform/system/TextExtent.h"
 #include "ui/ModalDialog.h"
 #include <climits>
 #include <cstdint>
@@ -75,8 +76,8 @@ inline const char* ClassName(TComponent* c)
 }
 
 // How wide a control's caption shows: its advance, or as far as its pixels go when they reach
-// further (drawn here with TextOutW into a bitmap of its own).
-inline int DrawnTextWidth(const TControl& c)
+// further (drawn here as labels draw, into a bitmap of its own; `layoutWidth` as DrawTextOn takes it).
+inline int DrawnTextWidth(const TControl& c, int layoutWidth = 0)
 {
     WindowDc screen(nullptr);
     UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
@@ -93,7 +94,7 @@ inline int DrawnTextWidth(const TControl& c)
     RECT all{0, 0, w, h};
     FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetBkMode(dc.get(), TRANSPARENT);
-    TextOutW(dc.get(), 0, 0, t.c_str(), static_cast<int>(t.size()));
+    DrawTextOn(dc.get(), t, all, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP, layoutWidth);
     GdiFlush();
     int right = sz.cx;
     const auto* p = static_cast<const std::uint32_t*>(bits);
@@ -136,7 +137,7 @@ inline void ExpectLayout(TForm& form, std::span<const LayoutRow> rows, int label
         EXPECT_EQ(row.height, ctl->Height());
         EXPECT_EQ(row.cursor, ctl->Cursor());
         if (auto* label = dynamic_cast<TLabel*>(ctl)) {
-            EXPECT_EQ(DrawnTextWidth(*ctl), ctl->Width());
+            EXPECT_EQ(DrawnTextWidth(*ctl, label->LayoutWidth()), ctl->Width());
             EXPECT_NEAR(row.width, ctl->Width(), labelSlack);
             EXPECT_TRUE(label->Transparent());
         } else {
