@@ -7,12 +7,15 @@
 // ui_test_screen_colours_8bit.
 #include "support/MainWindowTest.h"
 #include "support/UnixSide.h"
+#include "support/DialogDriver.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
 #include "platform/classlib/JPEGImage.h"
+#include "ui/backup.h"
+#include "ui/sobre.h"
 
 namespace {
 
@@ -116,6 +119,64 @@ TEST_F(ScreenColours, TheBannersTitleAndMarksStandApartFromIt)
     region("title", RECT{banner.Left(), banner.Top(), banner.Left() + 190, banner.Top() + h});
     region("minimize mark", wndQuarvine->minimizar->BoundsRect());
     region("close mark", wndQuarvine->fechar->BoundsRect());
+}
+
+// The light-grey dashed and dotted edges show grey on the screen: every pixel of the outline white
+// or grey, and grey on many of them.
+void ExpectGreyOutline(const ScreenPixels& shown, const char* what, const TControl& c, int inset = 0)
+{
+    SCOPED_TRACE(what);
+    RECT box = c.BoundsRect();
+    InflateRect(&box, -inset, -inset);
+    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
+                          {box.left, box.bottom - 1, box.right, box.bottom},
+                          {box.left, box.top, box.left + 1, box.bottom},
+                          {box.right - 1, box.top, box.right, box.bottom}};
+    for (const RECT& s : sides) {
+        SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
+        int len = 0, ink = 0, tinted = 0;
+        COLORREF example = 0;
+        for (int y = s.top; y < s.bottom; ++y)
+            for (int x = s.left; x < s.right; ++x, ++len) {
+                const COLORREF p = shown.Pixel(x, y);
+                if (p == RGB(255, 255, 255)) continue;
+                ++ink;
+                if (!(GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p))) ++tinted, example = p;
+            }
+        EXPECT_GT(ink, len / 4);
+        EXPECT_EQ(0, tinted) << "pixels of the edge not grey, e.g. " << std::hex << example;
+    }
+}
+
+TEST_F(ScreenColours, TheGreyEdgesShowGrey)
+{
+    ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
+    InvalidateRect(Main(), nullptr, FALSE);
+    UpdateWindow(Main());
+    ui::Pump(300);
+    {
+        const ScreenPixels shown(Main());
+        ASSERT_TRUE(shown.Taken()) << "import read nothing from the screen";
+        ExpectGreyOutline(shown, "main window's dashed edge", *wndQuarvine->Shape2);
+        ExpectGreyOutline(shown, "main window's dotted box", *wndQuarvine->Shape1);
+    }
+    EXPECT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Capture painted(nullptr);
+        ASSERT_TRUE(dialogs::WaitUntilPainted(d, painted)) << "the Restore dialog is not on the screen";
+        const ScreenPixels shown(d.Handle());
+        ASSERT_TRUE(shown.Taken());
+        ExpectGreyOutline(shown, "Restore dialog's edge", *d.Shape1);
+        ExpectGreyOutline(shown, "Restore dialog's edge, inner row", *d.Shape1, 1);
+        ExpectGreyOutline(shown, "Restore dialog's dotted box", *d.Shape2);
+    }));
+    EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        ui::Capture painted(nullptr);
+        ASSERT_TRUE(dialogs::WaitUntilPainted(d, painted)) << "the About dialog is not on the screen";
+        const ScreenPixels shown(d.Handle());
+        ASSERT_TRUE(shown.Taken());
+        ExpectGreyOutline(shown, "About dialog's edge", *d.Shape1);
+        ExpectGreyOutline(shown, "About dialog's edge, inner row", *d.Shape1, 1);
+    }));
 }
 
 }  // namespace
