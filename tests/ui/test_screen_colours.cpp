@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include "platform/classlib/JPEGImage.h"
 #include "ui/backup.h"
@@ -63,12 +64,33 @@ private:
 
 int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
 
-class ScreenColours : public MainWindowTest {};
+// The main window alone, or after another instance of the program has realized its palette
+// first (its window off to a corner, clear of this one).
+class ScreenColours : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            first_ = std::make_unique<ui::Program>(SW_SHOWNOACTIVATE, "", "", "first");
+            ASSERT_TRUE(first_->Started());
+            const HWND w = first_->WaitForWindow(15000);
+            ASSERT_TRUE(w) << "the first instance shows no window";
+            SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            ui::PumpUntil([&] {
+                RECT r;
+                GetWindowRect(w, &r);
+                return r.left == 0 && r.top == 0;
+            }, 5000);
+        }
+        MainWindowTest::SetUp();
+    }
+    std::unique_ptr<ui::Program> first_;
+};
 
 // The banner's title and its minimize and close marks stand apart from the banner around them
 // on the screen: most of the pixels that are ink in the picture are far from the paper's commonest
 // colour there.
-TEST_F(ScreenColours, TheBannersTitleAndMarksStandApartFromIt)
+TEST_P(ScreenColours, TheBannersTitleAndMarksStandApartFromIt)
 {
     const TImage& banner = *wndQuarvine->fundo;
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
@@ -148,7 +170,7 @@ void ExpectGreyOutline(const ScreenPixels& shown, const char* what, const TContr
     }
 }
 
-TEST_F(ScreenColours, TheGreyEdgesShowGrey)
+TEST_P(ScreenColours, TheGreyEdgesShowGrey)
 {
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
     InvalidateRect(Main(), nullptr, FALSE);
@@ -178,5 +200,9 @@ TEST_F(ScreenColours, TheGreyEdgesShowGrey)
         ExpectGreyOutline(shown, "About dialog's edge, inner row", *d.Shape1, 1);
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Started, ScreenColours, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "AfterAnotherInstance" : "Alone");
+});
 
 }  // namespace
