@@ -48,6 +48,7 @@ public:
         rgb_.assign(ppm.begin() + static_cast<long>(pos), ppm.begin() + static_cast<long>(pos) + static_cast<long>(w) * h * 3);
     }
     bool Taken() const { return width_ > 0; }
+    bool operator==(const ScreenPixels& o) const { return width_ == o.width_ && height_ == o.height_ && rgb_ == o.rgb_; }
     // At client coordinates of the window (which has no border of its own).
     COLORREF Pixel(int x, int y) const
     {
@@ -61,6 +62,20 @@ private:
     int width_ = 0, height_ = 0;
     std::string rgb_;
 };
+
+// The window as the X server shows it once Wine has sent it all: two reads in a row alike (Wine
+// sends a window's pixels to the server a while after they are painted).
+ScreenPixels Settled(HWND window)
+{
+    ScreenPixels last(window);
+    for (int i = 0; i < 50; ++i) {
+        ui::Pump(100);
+        ScreenPixels next(window);
+        if (next.Taken() && next == last) return next;
+        last = std::move(next);
+    }
+    return last;
+}
 
 int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
 
@@ -117,7 +132,7 @@ TEST_P(ScreenColours, TheBannersTitleAndMarksStandApartFromIt)
     InvalidateRect(Main(), nullptr, FALSE);
     UpdateWindow(Main());
     ui::Pump(300);
-    const ScreenPixels shown(Main());
+    const ScreenPixels shown = Settled(Main());
     ASSERT_TRUE(shown.Taken()) << "import read nothing from the screen";
     auto region = [&](const char* what, const RECT& r) {
         SCOPED_TRACE(what);
@@ -177,7 +192,7 @@ TEST_P(ScreenColours, TheGreyEdgesShowGrey)
     UpdateWindow(Main());
     ui::Pump(300);
     {
-        const ScreenPixels shown(Main());
+        const ScreenPixels shown = Settled(Main());
         ASSERT_TRUE(shown.Taken()) << "import read nothing from the screen";
         ExpectGreyOutline(shown, "main window's dashed edge", *wndQuarvine->Shape2);
         ExpectGreyOutline(shown, "main window's dotted box", *wndQuarvine->Shape1);
@@ -185,7 +200,7 @@ TEST_P(ScreenColours, TheGreyEdgesShowGrey)
     EXPECT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
         ui::Capture painted(nullptr);
         ASSERT_TRUE(dialogs::WaitUntilPainted(d, painted)) << "the Restore dialog is not on the screen";
-        const ScreenPixels shown(d.Handle());
+        const ScreenPixels shown = Settled(d.Handle());
         ASSERT_TRUE(shown.Taken());
         ExpectGreyOutline(shown, "Restore dialog's edge", *d.Shape1);
         ExpectGreyOutline(shown, "Restore dialog's edge, inner row", *d.Shape1, 1);
@@ -194,7 +209,7 @@ TEST_P(ScreenColours, TheGreyEdgesShowGrey)
     EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
         ui::Capture painted(nullptr);
         ASSERT_TRUE(dialogs::WaitUntilPainted(d, painted)) << "the About dialog is not on the screen";
-        const ScreenPixels shown(d.Handle());
+        const ScreenPixels shown = Settled(d.Handle());
         ASSERT_TRUE(shown.Taken());
         ExpectGreyOutline(shown, "About dialog's edge", *d.Shape1);
         ExpectGreyOutline(shown, "About dialog's edge, inner row", *d.Shape1, 1);
