@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 namespace {
 
@@ -42,8 +41,10 @@ UniquePalette MakePalette(const std::vector<jpegdecode::Rgb>& colours)
     return palette;
 }
 
-// The colours dc's screen really shows, as GetNearestColor answers once the palette is realized
-// (Wine's 8-bit screens show a few dozen whatever a program realizes); empty when the screen
+// The colours to dither to where dc's screen does not show `palette` as realized: Wine's 8-bit
+// screens answer GetNearestColor with a few dozen colours whatever a program realizes, and the X
+// colour map behind them, which other clients fill, shows most of even those as others (the
+// banner came out one dark green, or purple after another instance). Empty when the screen
 // shows `palette` itself, each colour within a few steps.
 std::vector<jpegdecode::Rgb> ColoursShownInstead(HDC dc, HPALETTE palette)
 {
@@ -57,16 +58,7 @@ std::vector<jpegdecode::Rgb> ColoursShownInstead(HDC dc, HPALETTE palette)
                  std::abs(GetBValue(got) - entries[i].peBlue);
     }
     if (n == 0 || error <= 12L * static_cast<long>(n)) return {};
-    std::set<COLORREF> shown;
-    for (int r = 0; r < 8; ++r)
-        for (int g = 0; g < 8; ++g)
-            for (int b = 0; b < 8; ++b) shown.insert(GetNearestColor(dc, RGB(r * 255 / 7, g * 255 / 7, b * 255 / 7)) & 0xFFFFFF);
-    for (UINT i = 0; i < n; ++i)
-        shown.insert(GetNearestColor(dc, RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue)) & 0xFFFFFF);
-    std::vector<jpegdecode::Rgb> out;
-    for (COLORREF c : shown)
-        if (out.size() < 256) out.push_back({GetRValue(c), GetGValue(c), GetBValue(c)});
-    return out;
+    return jpegdecode::ColoursEveryScreenShows();
 }
 
 }
@@ -150,8 +142,14 @@ void TJPEGImage::Draw(HDC dc, int x, int y) const
     PaletteScope palette(dc, palette_.get());
     UniqueMemoryDc source(CreateCompatibleDC(dc));
     if (!source) return;
-    SelectGuard select(source.get(), ShownBitmap(dc));
+    HBITMAP shown = ShownBitmap(dc);
+    SelectGuard select(source.get(), shown);
+    // The picture dithered to the colours every screen shows goes through the default palette,
+    // which holds them: matched through the picture's own they fell on its colours again.
+    HPALETTE own = nullptr;
+    if (shown != bitmap_.get()) own = SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
     BitBlt(dc, x, y, width_, height_, source.get(), 0, 0, SRCCOPY);
+    if (own) SelectPalette(dc, own, TRUE);
 }
 
 void TJPEGImage::StretchDraw(HDC dc, const RECT& r) const

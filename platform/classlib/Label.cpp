@@ -29,7 +29,7 @@ void TLabel::Paint(HDC dc) const
     SetBkMode(dc, TRANSPARENT);
     WideText text = Widen(caption_);
     // Within the bounds, which hold all of the text's pixels (see AdjustBounds).
-    DrawTextOn(dc, text, r, kLabelTextFlags);
+    DrawTextOn(dc, text, r, kLabelTextFlags, layoutWidth_);
 }
 
 bool TLabel::SetProperty(const LayoutProperty& p)
@@ -40,12 +40,17 @@ bool TLabel::SetProperty(const LayoutProperty& p)
     return true;
 }
 
-void TLabel::Loaded() { AdjustBounds(); }
+void TLabel::Loaded()
+{
+    if (autoSize_) layoutWidth_ = width_;
+    AdjustBounds();
+}
 
 void TLabel::SetCaption(const std::string& utf8)
 {
     const bool changed = utf8 != caption_;
     Invalidate();
+    if (changed) layoutWidth_ = 0;
     caption_ = utf8;
     AdjustBounds();
     Invalidate();
@@ -61,7 +66,7 @@ void TLabel::AdjustBounds()
     // One drawing gives both: the measure and where the text ends (see DrawnLineSize), which may
     // fall short of the measure; the label reacts only there.
     SIZE drawn;
-    const SIZE line = DrawnLineSize(font_.Handle(), text, kLabelTextFlags, &drawn);
+    const SIZE line = DrawnLineSize(font_.Handle(), text, kLabelTextFlags, &drawn, layoutWidth_);
     width_ = drawn.cx;
     height_ = drawn.cy;
     hitWidth_ = std::min<int>(width_, line.cx);

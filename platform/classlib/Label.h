@@ -14,10 +14,14 @@ public:
     bool Transparent() const { return transparent_; }
     // From its left to where its text's pixels or pen end, by its height.
     RECT HitRect() const override;
+    // The width the layout gave its own caption (measured on Windows), which a bold drawn as
+    // Wine's is spread to; 0 once the caption is another.
+    int LayoutWidth() const { return layoutWidth_; }
 
 private:
     void AdjustBounds();
     int hitWidth_ = 0;
+    int layoutWidth_ = 0;
     bool autoSize_ = true;
     bool transparent_ = false;
 };

@@ -9,20 +9,15 @@ bool IsGrey(COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) ==
 
 // A grey pen as the palette device `dc` can show it: when the nearest colour it shows is a tint
 // (Wine's 8-bit screens give the static "money green" c0dcc0 for the layouts' light greys), the
-// nearest grey it shows as itself. Any other pen or device keeps its colour.
+// nearer of the two greys such a screen shows as asked whatever fills its colour map, mid grey and
+// black (its other static greys came out blue or purple there; white would hide the edge on the
+// white around it). Any other pen or device keeps its colour.
 COLORREF ShownGrey(HDC dc, COLORREF colour)
 {
     if (colour >> 24 || !IsGrey(colour) || !(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE)) return colour;
     const COLORREF nearest = GetNearestColor(dc, colour);
     if (nearest == CLR_INVALID || IsGrey(nearest)) return colour;
-    const int level = GetRValue(colour);
-    for (int step = 1; step < 256; ++step)
-        for (int v : {level - step, level + step}) {
-            if (v < 0 || v > 255) continue;
-            const COLORREF grey = RGB(v, v, v);
-            if (GetNearestColor(dc, grey) == grey) return grey;
-        }
-    return colour;
+    return GetRValue(colour) >= 64 ? RGB(128, 128, 128) : RGB(0, 0, 0);
 }
 
 }  // namespace

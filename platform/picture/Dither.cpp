@@ -60,4 +60,13 @@ Image DitherTo(const Image& bgr, const std::vector<Rgb>& colours)
     return out;
 }
 
+const std::vector<Rgb>& ColoursEveryScreenShows()
+{
+    static const std::vector<Rgb> colours = {
+        {0, 0, 0},     {128, 128, 128}, {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
+        {0, 0, 255},   {255, 255, 0},   {255, 0, 255},   {0, 255, 255},
+    };
+    return colours;
+}
+
 }  // namespace jpegdecode

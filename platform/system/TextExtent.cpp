@@ -19,7 +19,7 @@ struct Ink {
     bool drawn = false;
 };
 
-Ink InkOf(HDC dc, const WideText& text, UINT flags, int w, int h)
+Ink InkOf(HDC dc, const WideText& text, UINT flags, int w, int h, int layoutWidth = 0)
 {
     Ink ink;
     ink.w = w;
@@ -38,7 +38,7 @@ Ink InkOf(HDC dc, const WideText& text, UINT flags, int w, int h)
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     RECT at{ink.pad, ink.pad, ink.pad + w, ink.pad + h};
-    DrawTextOn(dc, text, at, flags | DT_NOCLIP);
+    DrawTextOn(dc, text, at, flags | DT_NOCLIP, layoutWidth);
     GdiFlush();
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x)
@@ -94,8 +94,9 @@ private:
 
 // Works around Wine (Windows' own Tahoma Bold never takes this path): bold that draws the regular
 // glyphs. Wine's tahomabd.ttf holds Tahoma Bold's advances but, at most sizes, the regular
-// outlines and bitmaps. Such bold is drawn as a bold simulation does: the
-// regular glyphs at the bold face's advances, struck again one or two pixels to the right, so the strokes are heavier and the text still spans the bold face's measure.
+// outlines and bitmaps. Such bold is drawn as a bold simulation does: the regular glyphs at the
+// bold face's advances, struck again to the right as wide as bold stems are, so the strokes are
+// heavier and the text still spans the bold face's measure (or the layout's, where that is wider).
 
 // One glyph drawn black on white, cropped to its ink (so that glyphs placed differently compare
 // equal); a 64 x 64 canvas at most.
@@ -165,25 +166,26 @@ std::vector<int> Advances(HDC dc, const WideText& text)
 }
 
 // Draws a single line left and top in r with thin bold struck again; false when dc's font is not
-// such a bold.
-bool DrawStruckBold(HDC dc, const WideText& text, const RECT& r, UINT flags)
+// such a bold. Where the bold advances come short of `layoutWidth` (Windows' Tahoma Bold is wider
+// than Wine's at some sizes: the About dialog's title measures 182 for 185), the difference is
+// spread evenly between the letters, so the line spans what the layout gave it.
+bool DrawStruckBold(HDC dc, const WideText& text, const RECT& r, UINT flags, int layoutWidth)
 {
     UniqueFont regular = RegularOfThinBold(dc, text);
     if (!regular) return false;
     const int n = static_cast<int>(text.size());
     TEXTMETRICW bold{}, plain{};
     GetTextMetricsW(dc, &bold);
-    // Each regular glyph, thickened by as many pixels as the bold advances are wider on average
-    // (one or two), its ink centred in its bold advance, so that narrow letters in wide advances
-    // leave no gaps ("http:// www").
     const std::vector<int> wide = Advances(dc, text);
     SelectGuard sf(dc, regular.get());
     GetTextMetricsW(dc, &plain);
     const std::vector<int> narrow = Advances(dc, text);
     if (wide.size() != text.size() || narrow.size() != text.size()) return false;
-    int extra = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) extra += wide[i] - narrow[i];
-    const int strikes = std::clamp(1 + (2 * extra + n) / (2 * n), 2, 3);
+    // Each regular glyph thickened as the bold face's stems are: about a tenth of the em wider
+    // than the regular's (one pixel at 12 and 13 px, two at 15 to 24, three from 25), its ink
+    // centred in its bold advance, so that narrow letters in wide advances leave no gaps ("http:// www").
+    const int em = static_cast<int>(bold.tmHeight - bold.tmInternalLeading);
+    const int strikes = 1 + std::max(1, (em + 5) / 10);
     // Where each glyph's ink goes: centred in its bold advance, by its own bearings.
     std::vector<int> shift(text.size() + 1, 0), dx(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -192,7 +194,13 @@ bool DrawStruckBold(HDC dc, const WideText& text, const RECT& r, UINT flags)
         if (!GetCharABCWidthsW(dc, c, c, &abc)) abc = ABC{0, static_cast<UINT>(narrow[i]), 0};
         shift[i] = (wide[i] - static_cast<int>(abc.abcB) - (strikes - 1)) / 2 - abc.abcA;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) dx[i] = wide[i] - shift[i] + shift[i + 1];
+    int total = 0;
+    for (int w : wide) total += w;
+    const int spread = n > 1 ? std::max(0, layoutWidth - total) : 0, gaps = n - 1;
+    for (int i = 0; i < n; ++i) {
+        dx[i] = wide[i] - shift[i] + shift[i + 1];
+        if (i < gaps) dx[i] += (i + 1) * spread / gaps - i * spread / gaps;
+    }
     const UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     const UINT options = (flags & DT_NOCLIP) ? 0 : ETO_CLIPPED;
     for (int i = 0; i < strikes; ++i)
@@ -204,13 +212,13 @@ bool DrawStruckBold(HDC dc, const WideText& text, const RECT& r, UINT flags)
 
 }  // namespace
 
-void DrawTextOn(HDC dc, const WideText& text, RECT& r, UINT flags)
+void DrawTextOn(HDC dc, const WideText& text, RECT& r, UINT flags, int layoutWidth)
 {
     // Only a plain single line from the top left is struck; anything else is DrawTextW's.
     constexpr UINT kOther = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_CALCRECT |
                             DT_EXPANDTABS | DT_TABSTOP | DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
     const bool plainLine = (flags & DT_SINGLELINE) && (flags & DT_NOPREFIX) && !(flags & kOther);
-    if (plainLine && !text.empty() && DrawStruckBold(dc, text, r, flags)) return;
+    if (plainLine && !text.empty() && DrawStruckBold(dc, text, r, flags, layoutWidth)) return;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
@@ -224,14 +232,14 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width)
     return SIZE{ink.right, ink.bottom};
 }
 
-SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn)
+SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn, int layoutWidth)
 {
     SIZE unused;
     SIZE& whole = drawn ? *drawn : unused;
     const MeasureDc dc(font);
     if (const std::optional<SIZE> trivial = dc.TrivialSize(text)) return whole = *trivial;
     const RECT box = LayoutBox(dc.get(), text, flags, 0);
-    const Ink ink = InkOf(dc.get(), text, flags, box.right, box.bottom);
+    const Ink ink = InkOf(dc.get(), text, flags, box.right, box.bottom, layoutWidth);
     whole = SIZE{ink.right, ink.bottom};
     if (!ink.drawn) return SIZE{box.right, box.bottom};
     // Where the pen stops once the text is drawn: a bar drawn after it starts there, give or take
@@ -241,7 +249,10 @@ SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn)
     const Ink barAlone = InkOf(dc.get(), bar, flags, barBox.right, barBox.bottom);
     const WideText followed(text.str() + u"|");
     const RECT followedBox = LayoutBox(dc.get(), followed, flags, 0);
-    const Ink withBar = InkOf(dc.get(), followed, flags, followedBox.right, followedBox.bottom);
+    SIZE barAdvance{};
+    GetTextExtentPoint32W(dc.get(), bar.c_str(), 1, &barAdvance);
+    const Ink withBar = InkOf(dc.get(), followed, flags, followedBox.right, followedBox.bottom,
+                              layoutWidth > 0 ? layoutWidth + barAdvance.cx : 0);
     const int barLeft = LastRunLeft(withBar), barBearing = LastRunLeft(barAlone);
     int inkRight = 0;
     for (int x = static_cast<int>(ink.columns.size()) - 1; x >= 0; --x)

@@ -9,8 +9,10 @@
 // at `width`.
 // Draws `text` into `r` with `flags` as DrawTextW does, and as the measures below see it; a single
 // line in a bold that draws the regular glyphs (Wine's Tahoma Bold at most sizes) is drawn as a
-// bold simulation: the regular glyphs at the bold advances, struck again a pixel to the right.
-void DrawTextOn(HDC dc, const WideText& text, RECT& r, UINT flags);
+// bold simulation: the regular glyphs at the bold advances, struck again to the right by about a
+// tenth of the em. `layoutWidth`, if given, is the width a layout made on Windows gave the line;
+// such a simulated line whose advances come short of it is spread evenly to it.
+void DrawTextOn(HDC dc, const WideText& text, RECT& r, UINT flags, int layoutWidth = 0);
 
 SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width = 0);
 
@@ -20,4 +22,5 @@ SIZE DrawnTextSize(HFONT font, const WideText& text, UINT flags, int width = 0);
 // the font's metrics say (at 120 dpi a label's measure reaches a fifth past its text), so the
 // pen's end is found by drawing: where a bar drawn after the text starts.
 // `drawn`, if given, receives what DrawnTextSize gives for the same line (width 0), at no extra cost.
-SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn = nullptr);
+// `layoutWidth` as for DrawTextOn.
+SIZE DrawnLineSize(HFONT font, const WideText& text, UINT flags, SIZE* drawn = nullptr, int layoutWidth = 0);

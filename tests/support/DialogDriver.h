@@ -3,6 +3,7 @@
 #include "support/Pictures.h"
 #include "support/UiDriver.h"
 #include "platform/classlib/Forms.h"
+#include "platform/system/TextExtent.h"
 #include "ui/ModalDialog.h"
 #include <climits>
 #include <cstdint>
@@ -76,8 +77,8 @@ inline const char* ClassName(TComponent* c)
 }
 
 // How wide a control's caption shows: its advance, or as far as its pixels go when they reach
-// further (drawn here with TextOutW into a bitmap of its own).
-inline int DrawnTextWidth(const TControl& c)
+// further (drawn here as labels draw, into a bitmap of its own; `layoutWidth` as DrawTextOn takes it).
+inline int DrawnTextWidth(const TControl& c, int layoutWidth = 0)
 {
     const WideText t = Widen(c.Caption());
     SIZE sz{};
@@ -89,7 +90,9 @@ inline int DrawnTextWidth(const TControl& c)
     testpics::Canvas canvas(sz.cx + 60, sz.cy + 20);
     SelectGuard g(canvas.DC(), c.Font().Handle());
     SetBkMode(canvas.DC(), TRANSPARENT);
-    TextOutW(canvas.DC(), 0, 0, t.c_str(), static_cast<int>(t.size()));
+    RECT all{0, 0, canvas.Width(), canvas.Height()};
+    DrawTextOn(canvas.DC(), t, all, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP, layoutWidth);
+    GdiFlush();
     int right = sz.cx;
     for (int y = 0; y < canvas.Height(); ++y)
         for (int x = 0; x < canvas.Width(); ++x)
@@ -130,7 +133,7 @@ inline void ExpectLayout(TForm& form, std::span<const LayoutRow> rows, int label
         EXPECT_EQ(row.height, ctl->Height());
         EXPECT_EQ(row.cursor, ctl->Cursor());
         if (auto* label = dynamic_cast<TLabel*>(ctl)) {
-            EXPECT_EQ(DrawnTextWidth(*ctl), ctl->Width());
+            EXPECT_EQ(DrawnTextWidth(*ctl, label->LayoutWidth()), ctl->Width());
             EXPECT_NEAR(row.width, ctl->Width(), labelSlack);
             EXPECT_TRUE(label->Transparent());
         } else {

@@ -88,11 +88,11 @@ int RegularStrokePixels(const TLabel& l)
     return black;
 }
 
-// The widths the layouts give bold labels' texts. (The About dialog's title is left out: Wine's
-// Tahoma Bold advances it 182 pixels where Windows' gave the layout 185.)
+// The widths the layouts give bold labels' texts (the About dialog's title too, which Wine's
+// Tahoma Bold advances 182 pixels where Windows' gave the layout 185).
 const std::map<std::string, int> kLayoutWidths = {
     {"Op\xc3\xa7\xc3\xb5" "es", 47}, {"About...", 51}, {"Backups...", 82}, {"X", 13},
-    {"Website:", 53}, {"http://www.quarvine.com.br", 183},
+    {"Website:", 53}, {"http://www.quarvine.com.br", 183}, {"Quarvine Zelbrik! 1.1a", 185},
 };
 
 // Bold labels show bold: strokes clearly heavier than the regular weight's at every size and
@@ -111,7 +111,7 @@ void ExpectBoldLabelsBold(TForm& form)
         SCOPED_TRACE(form.Name() + "." + label->Name() + ": " + std::to_string(bold) + " pixels bold, " +
                      std::to_string(regular) + " regular, inked " + std::to_string(ink.right - ink.left) +
                      " wide");
-        EXPECT_GE(bold * 10, regular * 12) << "its strokes are hardly heavier than the regular weight's";
+        EXPECT_GE(bold * 10, regular * 15) << "its strokes are hardly heavier than the regular weight's";
         // No gap between letters much wider than the others: columns without a pixel of the text,
         // its smoothed edges included (anything but the background, the commonest colour there).
         std::map<COLORREF, int> seen;
