@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what is missing, configures (the winelib preset, CMakePresets.json) and builds with
 # Wine's Winelib compiler into build/ (or the folder named).
-#   bash scripts/build.sh [--with-tests] [build dir [cmake configure options...]]
+#   bash scripts/build.sh [--with-tests] [build dir [cmake configure options...]]  (--with-tests anywhere)
 # Without --with-tests only the program is built (what the run and install commands need, without
 # GoogleTest); with it, the test programs as well. The folder is configured every time, so a
 # configure that failed is done again, and a folder configured for the run is configured for the
@@ -9,7 +9,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tests=OFF
-if [ "${1:-}" = --with-tests ]; then tests=ON; shift; fi
+# --with-tests may stand anywhere: it is no configure option, so none is taken for it.
+args=()
+for a in "$@"; do
+  if [ "$a" = --with-tests ]; then tests=ON; else args+=("$a"); fi
+done
+set -- ${args[@]+"${args[@]}"}
 case ${1:-} in
   -*) echo "usage: build.sh [--with-tests] [build dir [cmake configure options...]]" >&2; exit 2 ;;
 esac
