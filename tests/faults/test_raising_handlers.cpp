@@ -11,6 +11,7 @@
 #include "platform/system/TaskWindows.h"
 #include "support/MainWindowTest.h"
 #include "support/ProcessObjects.h"
+#include "support/ReplacedCall.h"
 
 namespace {
 
@@ -71,16 +72,17 @@ public:
     {
         gFontsToFail = count;
         gFailAllFonts = all;
-        TFont::SystemCreateFont = &RefusingCreateFont;
     }
     ~RefusedFonts()
     {
-        TFont::SystemCreateFont = &::CreateFontIndirectW;
         gFontsToFail = 0;
         gFailAllFonts = false;
     }
     RefusedFonts(const RefusedFonts&) = delete;
     RefusedFonts& operator=(const RefusedFonts&) = delete;
+
+private:
+    const ReplacedCall<&TSystemCalls::createFont> refusing_{&RefusingCreateFont};
 };
 
 // The window timer's stand-in: the run's timer is only marked armed, ticks come from the test.
@@ -88,17 +90,12 @@ UINT_PTR WINAPI FakeSetTimer(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
 
 class RaisingHandlers : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        TTimer::SystemSetTimer = &FakeSetTimer;
-        MainWindowTest::SetUp();
-    }
     void TearDown() override
     {
         Screen.SetCursor(crDefault);
         MainWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
     }
+    const ReplacedCall<&TSystemCalls::setTimer> timers_{&FakeSetTimer};
     static TwndQuarvine& W() { return *wndQuarvine; }
     // The label's font is made again the next time it is needed.
     static void DropFont(TLabel& label) { label.Font().SetHeight(label.Font().Height()); }

@@ -7,6 +7,7 @@
 #include "support/ExpectedSettings.h"
 #include "support/LayoutPoints.h"
 #include "support/MainWindowTest.h"
+#include "support/ReplacedCall.h"
 #include "support/WideRegistry.h"
 
 namespace nstest {
@@ -30,13 +31,11 @@ protected:
     void SetUp() override
     {
         ClearSubtrees();
-        TTimer::SystemSetTimer = &ArmedOnly;
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
         ClearSubtrees();
     }
 
@@ -67,4 +66,5 @@ protected:
 
 private:
     static UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
+    const ReplacedCall<&TSystemCalls::setTimer> timers_{&ArmedOnly};
 };

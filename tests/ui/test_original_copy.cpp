@@ -6,6 +6,7 @@
 #include "support/OriginalCopy.h"
 #include "engine/Catalogue.h"
 #include "engine/StatusTexts.h"
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 
 using namespace expectedsettings;
@@ -22,14 +23,9 @@ protected:
     void SetUp() override
     {
         copytest::Remove();
-        TTimer::SystemSetTimer = &ArmOnly;
         RunWindowTest::SetUp();
     }
-    void TearDown() override
-    {
-        RunWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
-    }
+    const ReplacedCall<&TSystemCalls::setTimer> timers_{&ArmOnly};
     static TwndQuarvine& W() { return *wndQuarvine; }
     // One tick, delivered as the armed window timer delivers it, its registry work let finish.
     static void Tick()

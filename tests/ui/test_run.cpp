@@ -6,6 +6,7 @@
 
 #include "engine/Catalogue.h"
 #include "support/ExpectedSettings.h"
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
 #include "ui/sobre.h"
@@ -77,14 +78,9 @@ protected:
     {
         ResetRegistry();
         gRefuseTimers = false;
-        TTimer::SystemSetTimer = &FakeSetTimer;
         RunWindowTest::SetUp();
     }
-    void TearDown() override
-    {
-        RunWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
-    }
+    const ReplacedCall<&TSystemCalls::setTimer> timers_{&FakeSetTimer};
 
     // Leaves none of the tweaks' values, and NameSpace with both subkeys (one with a subtree)
     // beside one that no procedure deletes.

@@ -8,6 +8,7 @@
 #include <functional>
 #include "platform/system/Text.h"
 #include "support/OriginalCopy.h"
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
 #include "support/LayoutPoints.h"
@@ -84,7 +85,6 @@ class HeldStep : public RunWindowTest {
 protected:
     void SetUp() override
     {
-        TTimer::SystemSetTimer = &ArmedOnly;
         RunWindowTest::SetUp();
         hold.Install(*seam);
     }
@@ -93,8 +93,8 @@ protected:
         hold.Release();
         FinishRunWork();
         RunWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
     }
+    const ReplacedCall<&TSystemCalls::setTimer> timers_{&ArmedOnly};
     // A tick as the armed timer delivers it, returning as the timer's handler does.
     static void DeliverTick()
     {
