@@ -20,7 +20,8 @@ using runtest::RunState;
 
 namespace {
 
-// Generous for a loaded machine: a window that does the work itself is deaf for seconds here.
+// A window that did the step's work itself would be deaf for seconds; a second is far from that
+// and still passes on a loaded machine.
 constexpr DWORD kAnswerBound = 1000;
 constexpr DWORD kHoldLimit = 20000;  // a held step goes on after this, so that no case hangs
 
