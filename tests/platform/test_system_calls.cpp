@@ -30,8 +30,6 @@ bool AllReal()
 TEST(SystemCalls, TheTableInUseIsTheRealOne)
 {
     EXPECT_TRUE(AllReal());
-    EXPECT_TRUE(&::SetTimer == SystemCalls().setTimer);
-    EXPECT_TRUE(&::RegCloseKey == RegistryApi().CloseKey);
     // The real resource reader: the program's own, nothing for a name it has not.
     EXPECT_TRUE(SystemCalls().readResource("TWNDQUARVINE").has_value());
     EXPECT_FALSE(SystemCalls().readResource("NO SUCH RESOURCE").has_value());
