@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/MessageBoxFit.h"
 #include "platform/system/TaskWindows.h"
@@ -90,12 +91,18 @@ UINT_PTR WINAPI FakeSetTimer(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
 
 class RaisingHandlers : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        timers_.emplace(&FakeSetTimer);
+        MainWindowTest::SetUp();
+    }
     void TearDown() override
     {
         Screen.SetCursor(crDefault);
         MainWindowTest::TearDown();
+        timers_.reset();
     }
-    const ReplacedCall<&TSystemCalls::setTimer> timers_{&FakeSetTimer};
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
     static TwndQuarvine& W() { return *wndQuarvine; }
     // The label's font is made again the next time it is needed.
     static void DropFont(TLabel& label) { label.Font().SetHeight(label.Font().Height()); }

@@ -3,6 +3,7 @@
 // deletes: each case starts and ends with neither subtree there, and a run's ticks come only from
 // the test (the window timer is only marked armed).
 #include "support/gtest.h"
+#include <optional>
 #include <string>
 #include "support/ExpectedSettings.h"
 #include "support/LayoutPoints.h"
@@ -31,11 +32,13 @@ protected:
     void SetUp() override
     {
         ClearSubtrees();
+        timers_.emplace(&ArmedOnly);
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
+        timers_.reset();
         ClearSubtrees();
     }
 
@@ -66,5 +69,5 @@ protected:
 
 private:
     static UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
-    const ReplacedCall<&TSystemCalls::setTimer> timers_{&ArmedOnly};
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
 };

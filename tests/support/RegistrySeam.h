@@ -140,14 +140,15 @@ private:
     Call& Record(Call call);
     void Opened(HKEY key, Call& call);
 
-    Activation activation_;
-    ReplacedCall<&TSystemCalls::registry> replaced_;
-    // The table the seam stands in for, which the calls it lets through reach.
-    const TRegistryApi& saved_ = replaced_.Saved();
     std::vector<Rule> rules_;
     std::vector<Call> calls_;
     std::vector<Handle> handles_;
     int strayCloses_ = 0;
+    // Last, so that the table points at the seam only while everything above is there.
+    Activation activation_;
+    ReplacedCall<&TSystemCalls::registry> replaced_;
+    // The table the seam stands in for, which the calls it lets through reach.
+    const TRegistryApi& saved_ = replaced_.Saved();
 };
 
 // Reads and resets registry state directly (not through the seam), for setting up and checking.

@@ -6,8 +6,8 @@
 //   ReplacedCall<&TSystemCalls::setTimer> timer(&ArmOnly);    // timers only marked armed
 //   ReplacedCall<&TSystemCalls::highContrastOn> on([] { return true; });
 //
-// A fixture holds one as a member (replaced from before SetUp to after TearDown), or in a
-// std::optional when the entry must go back at a point of its own.
+// A fixture holds one in a std::optional, made in SetUp and reset in TearDown at the points the
+// case's order needs; should TearDown not get there, the fixture's end still puts it back.
 #include <utility>
 #include "platform/system/SystemCalls.h"
 

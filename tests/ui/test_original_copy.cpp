@@ -6,6 +6,7 @@
 #include "support/OriginalCopy.h"
 #include "engine/Catalogue.h"
 #include "engine/StatusTexts.h"
+#include <optional>
 #include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 
@@ -23,9 +24,15 @@ protected:
     void SetUp() override
     {
         copytest::Remove();
+        timers_.emplace(&ArmOnly);
         RunWindowTest::SetUp();
     }
-    const ReplacedCall<&TSystemCalls::setTimer> timers_{&ArmOnly};
+    void TearDown() override
+    {
+        RunWindowTest::TearDown();
+        timers_.reset();
+    }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
     static TwndQuarvine& W() { return *wndQuarvine; }
     // One tick, delivered as the armed window timer delivers it, its registry work let finish.
     static void Tick()

@@ -6,6 +6,7 @@
 
 #include "engine/Catalogue.h"
 #include "support/ExpectedSettings.h"
+#include <optional>
 #include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
@@ -78,9 +79,15 @@ protected:
     {
         ResetRegistry();
         gRefuseTimers = false;
+        timers_.emplace(&FakeSetTimer);
         RunWindowTest::SetUp();
     }
-    const ReplacedCall<&TSystemCalls::setTimer> timers_{&FakeSetTimer};
+    void TearDown() override
+    {
+        RunWindowTest::TearDown();
+        timers_.reset();
+    }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
 
     // Leaves none of the tweaks' values, and NameSpace with both subkeys (one with a subtree)
     // beside one that no procedure deletes.

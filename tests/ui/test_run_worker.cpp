@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include "platform/system/Text.h"
 #include "support/OriginalCopy.h"
 #include "support/ReplacedCall.h"
@@ -86,6 +87,7 @@ class HeldStep : public RunWindowTest {
 protected:
     void SetUp() override
     {
+        timers_.emplace(&ArmedOnly);
         RunWindowTest::SetUp();
         hold.Install(*seam);
     }
@@ -94,8 +96,9 @@ protected:
         hold.Release();
         FinishRunWork();
         RunWindowTest::TearDown();
+        timers_.reset();
     }
-    const ReplacedCall<&TSystemCalls::setTimer> timers_{&ArmedOnly};
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
     // A tick as the armed timer delivers it, returning as the timer's handler does.
     static void DeliverTick()
     {
