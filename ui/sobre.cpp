@@ -1,9 +1,8 @@
 #include "ui/sobre.h"
 #include <oleacc.h>
-#include <shellapi.h>
+#include "platform/system/SystemCalls.h"
 
 TForm1* Form1 = nullptr;
-ShellExecuteAFunction TForm1::SystemShellExecute = &ShellExecuteA;
 
 std::string SiteAddress(const std::string& host) { return "http://" + host; }
 
@@ -34,5 +33,5 @@ void TForm1::Label3Click(TObject*) { OpenSite(kSiteHost); }
 void TForm1::OpenSite(const std::string& host)
 {
     const std::string address = SiteAddress(host);
-    SystemShellExecute(Application.Handle(), nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    SystemCalls().shellExecute(Application.Handle(), nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -8,8 +8,6 @@ inline constexpr const char* kSiteHost = "www.quarvine.com.br";
 // "http://" followed by the host.
 std::string SiteAddress(const std::string& host);
 
-using ShellExecuteAFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-
 // The About dialog: title and version, credit, the site link and a notice; the blue "X" closes it.
 // Its layout is ui/sobre.dfm.
 class TForm1 : public TForm {
@@ -28,9 +26,6 @@ public:
     void OpenSite(const std::string& host);
 
     explicit TForm1(TComponent* owner);
-
-    // The ShellExecuteA that OpenSite calls; tests may point it elsewhere to see the arguments.
-    static ShellExecuteAFunction SystemShellExecute;
 };
 
 // The dialog while it is shown, null otherwise.

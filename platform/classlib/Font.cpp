@@ -1,8 +1,7 @@
 #include "platform/classlib/Font.h"
 #include "platform/classlib/Exception.h"
+#include "platform/system/SystemCalls.h"
 #include "platform/system/Text.h"
-
-CreateFontFunction TFont::SystemCreateFont = &::CreateFontIndirectW;
 
 HFONT TFont::Handle() const
 {
@@ -19,7 +18,7 @@ HFONT TFont::Handle() const
         lf.lfQuality = DEFAULT_QUALITY;
         lf.lfPitchAndFamily = DEFAULT_PITCH;
         lstrcpynW(lf.lfFaceName, Widen(name_).c_str(), LF_FACESIZE);
-        font_.reset(SystemCreateFont(&lf));
+        font_.reset(SystemCalls().createFont(&lf));
         if (!font_) throw EOutOfResources("Out of system resources");
     }
     return font_.get();

@@ -7,8 +7,6 @@
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
-using CreateFontFunction = HFONT(WINAPI*)(const LOGFONTW*);
-
 // A font description with its GDI font, made when first needed.
 class TFont {
 public:
@@ -24,8 +22,6 @@ public:
     void SetCharset(int v) { charset_ = v; font_.reset(); }
     // Raises EOutOfResources when the system makes no font.
     HFONT Handle() const;
-    // The CreateFontIndirect the fonts call; tests may point it elsewhere to make it fail.
-    static CreateFontFunction SystemCreateFont;
     // Font.Name, Font.Height, Font.Style, Font.Color, Font.Charset (name without "Font.").
     bool SetProperty(const std::string& name, const LayoutProperty& p);
 

@@ -1,17 +1,7 @@
 #include "platform/classlib/HighContrast.h"
+#include "platform/system/SystemCalls.h"
 
-namespace {
-
-bool SystemHighContrastOn()
-{
-    HIGHCONTRASTW hc{};
-    hc.cbSize = sizeof(hc);
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
-}
-
-}
-
-bool (*HighContrastOn)() = &SystemHighContrastOn;
+bool HighContrastOn() { return SystemCalls().highContrastOn(); }
 
 COLORREF SchemeColor(TColor layoutColor, int systemIndex)
 {

@@ -1,8 +1,9 @@
 #include "platform/classlib/Layout.h"
 #include "platform/classlib/Exception.h"
+#include "platform/system/SystemCalls.h"
 #include <charconv>
-#include <windows.h>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -193,27 +194,11 @@ void Need(const LayoutProperty& p, LayoutValue::Kind k)
 
 LayoutNode ParseLayout(const std::string& text) { return Parser(text).Document(); }
 
-namespace {
-TResourceReader& ResourceReader()
-{
-    static TResourceReader reader;
-    return reader;
-}
-}  // namespace
-
-void SetResourceReader(TResourceReader reader) { ResourceReader() = std::move(reader); }
-
 std::vector<std::uint8_t> LoadRcData(const std::string& name)
 {
-    if (ResourceReader())
-        if (std::optional<std::vector<std::uint8_t>> bytes = ResourceReader()(name)) return *bytes;
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC res = FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
-    HGLOBAL loaded = res ? LoadResource(module, res) : nullptr;
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data) throw EReadError("Resource " + name + " not found");
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return std::vector<std::uint8_t>(bytes, bytes + SizeofResource(module, res));
+    std::optional<std::vector<std::uint8_t>> bytes = SystemCalls().readResource(name);
+    if (!bytes) throw EReadError("Resource " + name + " not found");
+    return std::move(*bytes);
 }
 
 void LayoutFail(const LayoutProperty& p, const std::string& what)

@@ -1,7 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,12 +42,6 @@ LayoutNode ParseLayout(const std::string& text);
 
 // The bytes of an RCDATA resource of the program; raises EReadError when it is missing.
 std::vector<std::uint8_t> LoadRcData(const std::string& name);
-
-// Where LoadRcData reads from. A reader returns the bytes of the resources it stands in for and
-// nothing for the others, which come from the program as usual. Tests hand the loader damaged
-// layouts and pictures this way; an empty reader puts the program's own resources back.
-using TResourceReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
-void SetResourceReader(TResourceReader reader);
 
 // Typed readers of a property's value; each raises EReadError naming the property on a mismatch.
 int LayoutInt(const LayoutProperty& p);

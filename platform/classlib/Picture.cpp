@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Exception.h"
 #include "platform/system/Handles.h"
+#include "platform/system/SystemCalls.h"
 
 #include <map>
 
@@ -26,23 +27,17 @@ std::uint32_t ReadUInt32LE(const std::uint8_t* p)
 
 }
 
-PaletteCalls& SystemPaletteCalls()
-{
-    static PaletteCalls calls{&::SelectPalette, &::RealizePalette};
-    return calls;
-}
-
 PaletteScope::PaletteScope(HDC dc, HPALETTE palette) : dc_(dc)
 {
     if (!dc_ || !palette) return;
-    old_ = SystemPaletteCalls().select(dc_, palette, FALSE);
-    const UINT changed = SystemPaletteCalls().realize(dc_);
+    old_ = SystemCalls().selectPalette(dc_, palette, FALSE);
+    const UINT changed = SystemCalls().realizePalette(dc_);
     if (changed != GDI_ERROR) changed_ = changed;
 }
 
 PaletteScope::~PaletteScope()
 {
-    if (old_) SystemPaletteCalls().select(dc_, old_, FALSE);
+    if (old_) SystemCalls().selectPalette(dc_, old_, FALSE);
 }
 
 void RegisterPictureClass(const std::string& className, const std::vector<std::string>& extensions,

@@ -25,14 +25,6 @@ public:
 
 using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
 
-// The palette calls of the painting code. Tests may point them elsewhere to see which device
-// context gets which palette; they default to the system's.
-struct PaletteCalls {
-    HPALETTE(WINAPI* select)(HDC, HPALETTE, BOOL);
-    UINT(WINAPI* realize)(HDC);
-};
-PaletteCalls& SystemPaletteCalls();
-
 // A palette selected into a DC and realized there for one scope; the previous palette goes back
 // at its end. A null palette (a true-colour picture) leaves the DC alone.
 class PaletteScope {

@@ -2,8 +2,7 @@
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/EventGuard.h"
 #include "platform/classlib/WindowClass.h"
-
-SetTimerFunction TTimer::SystemSetTimer = &::SetTimer;
+#include "platform/system/SystemCalls.h"
 
 static const wchar_t kTimerClass[] = L"QZTimerWindow";
 
@@ -37,7 +36,7 @@ void TTimer::Update()
     if (loading_) return;
     KillTimer(hwnd_.get(), 1);
     if (enabled_ && interval_ != 0 && onTimer_) {
-        if (SystemSetTimer(hwnd_.get(), 1, interval_, nullptr) == 0)
+        if (SystemCalls().setTimer(hwnd_.get(), 1, interval_, nullptr) == 0)
             throw EOutOfResources("Not enough timers available");
     }
 }

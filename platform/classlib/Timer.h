@@ -3,8 +3,6 @@
 #include "platform/system/Handles.h"
 #include <windows.h>
 
-using SetTimerFunction = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC);
-
 // A window timer; its ticks arrive as window messages through whichever message loop runs.
 class TTimer : public TComponent {
 public:
@@ -20,9 +18,6 @@ public:
     bool SetProperty(const LayoutProperty& p) override;
     bool SetEvent(const std::string& name, TNotifyEvent handler) override;
     void Loaded() override;
-
-    // The SetTimer the timers call; tests may point it elsewhere to make arming fail.
-    static SetTimerFunction SystemSetTimer;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);

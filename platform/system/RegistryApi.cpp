@@ -143,9 +143,3 @@ const TRegistryApi& RealRegistryApi()
     };
     return real;
 }
-
-TRegistryApi& RegistryApi()
-{
-    static TRegistryApi current = RealRegistryApi();
-    return current;
-}

@@ -41,8 +41,9 @@ struct TRegistryApi {
 // The real functions.
 const TRegistryApi& RealRegistryApi();
 
-// The table in use; starts as a copy of RealRegistryApi(). Tests replace entries and put them back.
-TRegistryApi& RegistryApi();
+// The table in use: the registry part of SystemCalls() (platform/system/SystemCalls.h), where
+// it is defined and where tests replace it.
+const TRegistryApi& RegistryApi();
 
 // KEY_WOW64_64KEY in a 32-bit process on 64-bit Windows, 0 elsewhere: or'ed into every access
 // mask, so that the program reads and changes the keys 64-bit Windows itself reads (a 32-bit

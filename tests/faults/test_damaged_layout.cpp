@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Layout.h"
 #include "support/Pictures.h"
 #include "support/ProcessObjects.h"
+#include "support/ReplacedCall.h"
 #include "support/TestEnv.h"
 #include "support/UiDriver.h"
 #include "ui/pQuarvineZELBRIK.h"
@@ -52,6 +54,18 @@ public:
     Bytes banner;
 };
 
+// The program's resources with these in place of some: a reader of the resources for the
+// loader, the rest read as the program reads them.
+using ResourceReplacement = ReplacedCall<&TSystemCalls::readResource>;
+ResourceReplacement::Function StandingInFor(const std::map<std::string, Bytes>& replaced)
+{
+    return [&replaced](const std::string& name) -> std::optional<Bytes> {
+        auto it = replaced.find(name);
+        if (it == replaced.end()) return RealSystemCalls().readResource(name);
+        return it->second;
+    };
+}
+
 // Builds the main window with these resources in place of the program's; returns the error.
 struct Outcome {
     bool raised = false;
@@ -61,14 +75,10 @@ struct Outcome {
 
 Outcome BuildMainWindow(const std::map<std::string, Bytes>& replaced)
 {
-    SetResourceReader([&replaced](const std::string& name) -> std::optional<Bytes> {
-        auto it = replaced.find(name);
-        if (it == replaced.end()) return std::nullopt;
-        return it->second;
-    });
     Outcome o;
     TwndQuarvine* window = nullptr;
     try {
+        const ResourceReplacement reader(StandingInFor(replaced));
         Application.CreateForm(window);
     } catch (const EReadError& e) {
         o = {true, "EReadError", e.Message()};
@@ -77,7 +87,6 @@ Outcome BuildMainWindow(const std::map<std::string, Bytes>& replaced)
     } catch (const Exception& e) {
         o = {true, "Exception", e.Message()};
     }
-    SetResourceReader(nullptr);
     EXPECT_EQ(nullptr, window) << "the variable of a form that failed to load";
     delete window;
     return o;
@@ -207,9 +216,11 @@ TEST_F(DamagedLayout, CutAtEveryLineIsRefused)
 TEST_F(DamagedLayout, TheRealLayoutStillLoads)
 {
     TwndQuarvine* window = nullptr;
-    SetResourceReader([](const std::string&) -> std::optional<Bytes> { return std::nullopt; });
-    ASSERT_NO_THROW(Application.CreateForm(window));
-    SetResourceReader(nullptr);
+    {
+        const std::map<std::string, Bytes> none;
+        const ResourceReplacement reader(StandingInFor(none));
+        ASSERT_NO_THROW(Application.CreateForm(window));
+    }
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(393, window->fundo->Width());
     delete window;

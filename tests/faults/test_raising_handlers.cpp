@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include "platform/classlib/Exception.h"
 #include "platform/classlib/MessageBoxFit.h"
 #include "platform/system/TaskWindows.h"
 #include "support/MainWindowTest.h"
 #include "support/ProcessObjects.h"
+#include "support/ReplacedCall.h"
 
 namespace {
 
@@ -71,16 +73,17 @@ public:
     {
         gFontsToFail = count;
         gFailAllFonts = all;
-        TFont::SystemCreateFont = &RefusingCreateFont;
     }
     ~RefusedFonts()
     {
-        TFont::SystemCreateFont = &::CreateFontIndirectW;
         gFontsToFail = 0;
         gFailAllFonts = false;
     }
     RefusedFonts(const RefusedFonts&) = delete;
     RefusedFonts& operator=(const RefusedFonts&) = delete;
+
+private:
+    const ReplacedCall<&TSystemCalls::createFont> refusing_{&RefusingCreateFont};
 };
 
 // The window timer's stand-in: the run's timer is only marked armed, ticks come from the test.
@@ -90,15 +93,16 @@ class RaisingHandlers : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        TTimer::SystemSetTimer = &FakeSetTimer;
+        timers_.emplace(&FakeSetTimer);
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         Screen.SetCursor(crDefault);
         MainWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
+        timers_.reset();
     }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
     static TwndQuarvine& W() { return *wndQuarvine; }
     // The label's font is made again the next time it is needed.
     static void DropFont(TLabel& label) { label.Font().SetHeight(label.Font().Height()); }

@@ -1,4 +1,5 @@
 #include "support/gtest.h"
+#include "support/ReplacedCall.h"
 #include "support/UiDriver.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/JPEGImage.h"
@@ -176,15 +177,15 @@ TEST_F(Forms, TimerTicksThroughAModalBoxAndReportsWhenItCannotArm)
     struct Refuse {
         static UINT_PTR WINAPI SetTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 0; }
     };
-    SetTimerFunction saved = TTimer::SystemSetTimer;
-    TTimer::SystemSetTimer = &Refuse::SetTimer;
-    try {
-        timer.SetEnabled(true);
-        ADD_FAILURE() << "arming did not raise";
-    } catch (const EOutOfResources& e) {
-        EXPECT_STREQ("Not enough timers available", e.what());
+    {
+        const ReplacedCall<&TSystemCalls::setTimer> refused(&Refuse::SetTimer);
+        try {
+            timer.SetEnabled(true);
+            ADD_FAILURE() << "arming did not raise";
+        } catch (const EOutOfResources& e) {
+            EXPECT_STREQ("Not enough timers available", e.what());
+        }
     }
-    TTimer::SystemSetTimer = saved;
     ui::Pump(300);
     EXPECT_EQ(before, ticks);
 }

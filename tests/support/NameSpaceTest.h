@@ -3,10 +3,12 @@
 // deletes: each case starts and ends with neither subtree there, and a run's ticks come only from
 // the test (the window timer is only marked armed).
 #include "support/gtest.h"
+#include <optional>
 #include <string>
 #include "support/ExpectedSettings.h"
 #include "support/LayoutPoints.h"
 #include "support/MainWindowTest.h"
+#include "support/ReplacedCall.h"
 #include "support/WideRegistry.h"
 
 namespace nstest {
@@ -30,13 +32,13 @@ protected:
     void SetUp() override
     {
         ClearSubtrees();
-        TTimer::SystemSetTimer = &ArmedOnly;
+        timers_.emplace(&ArmedOnly);
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
+        timers_.reset();
         ClearSubtrees();
     }
 
@@ -67,4 +69,5 @@ protected:
 
 private:
     static UINT_PTR WINAPI ArmedOnly(HWND, UINT_PTR id, UINT, TIMERPROC) { return id; }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
 };

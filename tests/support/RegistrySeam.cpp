@@ -61,11 +61,19 @@ RegistrySeam::Call Begin(RegistrySeam::Fn fn, std::string key, std::string name)
 
 }  // namespace
 
-RegistrySeam::RegistrySeam() : saved_(RegistryApi())
+RegistrySeam::Activation::Activation(RegistrySeam* seam)
 {
     if (active_) throw std::logic_error("one RegistrySeam at a time");
-    active_ = this;
-    TRegistryApi& api = RegistryApi();
+    active_ = seam;
+}
+
+RegistrySeam::Activation::~Activation() { active_ = nullptr; }
+
+// The table in use with the seam's own function in every entry it records: an entry it does not
+// know still reaches what it reached.
+TRegistryApi RegistrySeam::Wrappers()
+{
+    TRegistryApi api = RegistryApi();
     api.CreateKeyEx = &CreateKeyEx;
     api.OpenKeyEx = &OpenKeyEx;
     api.SetValueEx = &SetValueEx;
@@ -81,13 +89,12 @@ RegistrySeam::RegistrySeam() : saved_(RegistryApi())
     api.CreateKeyExW = &CreateKeyExW;
     api.SetValueExW = &SetValueExW;
     api.DeleteValueW = &DeleteValueW;
+    return api;
 }
 
-RegistrySeam::~RegistrySeam()
-{
-    RegistryApi() = saved_;
-    active_ = nullptr;
-}
+RegistrySeam::RegistrySeam() : activation_(this), replaced_(Wrappers()) {}
+
+RegistrySeam::~RegistrySeam() = default;
 
 void RegistrySeam::Refuse(Rule rule) { rules_.push_back(std::move(rule)); }
 

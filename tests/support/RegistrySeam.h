@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 #include "platform/system/RegistryApi.h"
+#include "support/ReplacedCall.h"
 
-// Wraps the registry function table for the life of the object: records every call, refuses the
-// calls a test names, passes the rest through to the real registry, and tracks which key handles
-// are open. One seam at a time.
+// Wraps the registry function table for the life of the object (the registry entry of
+// SystemCalls(), replaced as any other): records every call, refuses the calls a test names,
+// passes the rest through to the real registry, and tracks which key handles are open. One seam
+// at a time.
 //
 //   RegistrySeam seam;
 //   seam.RefuseWrite("Enable");              // RegSetValueExA of that value fails
@@ -103,6 +105,15 @@ private:
         std::string path;
     };
     static RegistrySeam* active_;
+    // This seam is the one the wrappers report to from before its table is in use until the
+    // table is put back.
+    struct Activation {
+        explicit Activation(RegistrySeam* seam);
+        ~Activation();
+        Activation(const Activation&) = delete;
+        Activation& operator=(const Activation&) = delete;
+    };
+    static TRegistryApi Wrappers();
     static LSTATUS WINAPI CreateKeyEx(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM,
                                       LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
     static LSTATUS WINAPI OpenKeyEx(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
@@ -129,11 +140,15 @@ private:
     Call& Record(Call call);
     void Opened(HKEY key, Call& call);
 
-    TRegistryApi saved_;
     std::vector<Rule> rules_;
     std::vector<Call> calls_;
     std::vector<Handle> handles_;
     int strayCloses_ = 0;
+    // Last, so that the table points at the seam only while everything above is there.
+    Activation activation_;
+    ReplacedCall<&TSystemCalls::registry> replaced_;
+    // The table the seam stands in for, which the calls it lets through reach.
+    const TRegistryApi& saved_ = replaced_.Saved();
 };
 
 // Reads and resets registry state directly (not through the seam), for setting up and checking.

@@ -1,12 +1,13 @@
 #include "support/gtest.h"
 #include "support/DialogDriver.h"
 #include "support/LayoutPoints.h"
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 #include "platform/classlib/FormAccessible.h"
-#include "platform/classlib/HighContrast.h"
 #include "ui/backup.h"
 #include "ui/sobre.h"
 #include <oleacc.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,11 +154,13 @@ protected:
     }
     void TearDown() override
     {
-        TForm1::SystemShellExecute = &ShellExecuteA;
+        shell_.reset();
         RunWindowTest::TearDown();
         EXPECT_EQ(nullptr, Form1);
         EXPECT_EQ(nullptr, Form2);
     }
+    // The shell's stand-in once a case asks for it, until the case ends.
+    std::optional<ReplacedCall<&TSystemCalls::shellExecute>> shell_;
 };
 
 std::vector<std::string> gSiteRequests;
@@ -228,7 +231,7 @@ TEST_F(Accessibility, DefaultActionsDoWhatAClickDoes)
     }, [&](TForm1& d) {
         about = Walk(d.Handle());
         gSiteRequests.clear();
-        TForm1::SystemShellExecute = &RecordShellExecute;
+        shell_.emplace(&RecordShellExecute);
         ComRef<IAccessible> dialog;
         ASSERT_TRUE(Client(d.Handle(), dialog));
         EXPECT_EQ(S_OK, dialog->accDoDefaultAction(Child(IdOf(about, "http://www.quarvine.com.br"))));
@@ -370,13 +373,13 @@ public:
         for (std::size_t i = 0; i < std::size(kIndices); ++i) saved_[i] = GetSysColor(kIndices[i]);
         const COLORREF scheme[] = {kWindow, kText, kWindow, kText, kLink, RGB(63, 242, 63), RGB(26, 235, 255), kWindow};
         SetSysColors(static_cast<int>(std::size(kIndices)), kIndices, scheme);
-        HighContrastOn = [] { return true; };
+        highContrast_.emplace([] { return true; });
         Changed();
     }
     ~BlackScheme()
     {
         SetSysColors(static_cast<int>(std::size(kIndices)), kIndices, saved_);
-        HighContrastOn = original_;
+        highContrast_.reset();
         Changed();
     }
     BlackScheme(const BlackScheme&) = delete;
@@ -395,7 +398,7 @@ private:
     static constexpr int kIndices[] = {COLOR_WINDOW,  COLOR_WINDOWTEXT, COLOR_BTNFACE,   COLOR_BTNTEXT,
                                        COLOR_HOTLIGHT, COLOR_GRAYTEXT,  COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
     COLORREF saved_[std::size(kIndices)]{};
-    bool (*original_)() = HighContrastOn;
+    std::optional<ReplacedCall<&TSystemCalls::highContrastOn>> highContrast_;
 };
 
 bool Is(COLORREF want, COLORREF c) { return ui::Near(want, c, 8); }

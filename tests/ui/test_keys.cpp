@@ -3,8 +3,10 @@
 #include "support/LayoutPoints.h"
 #include "support/MainWindowTest.h"
 #include "support/RegistrySeam.h"
+#include "support/ReplacedCall.h"
 #include "ui/backup.h"
 #include "ui/sobre.h"
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,11 +75,13 @@ class Keys : public MainWindowTest {
 protected:
     void TearDown() override
     {
-        TForm1::SystemShellExecute = &ShellExecuteA;
+        shell_.reset();
         MainWindowTest::TearDown();
         EXPECT_EQ(nullptr, Form1);
         EXPECT_EQ(nullptr, Form2);
     }
+    // The shell's stand-in once a case asks for it, until the case ends.
+    std::optional<ReplacedCall<&TSystemCalls::shellExecute>> shell_;
 };
 
 }
@@ -87,7 +91,7 @@ TEST_F(Keys, EscapeClosesBothDialogs)
 {
     RegistrySeam seam;
     gSiteRequests.clear();
-    TForm1::SystemShellExecute = &RecordShellExecute;
+    shell_.emplace(&RecordShellExecute);
     int results[2] = {mrNone, mrNone};
     ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [&](TForm2& d) {
         PressChord({VK_ESCAPE});
@@ -109,7 +113,7 @@ TEST_F(Keys, EscapeClosesBothDialogs)
 TEST_F(Keys, TabReachesTheAboutLinkAndEnterOrSpaceOpensIt)
 {
     gSiteRequests.clear();
-    TForm1::SystemShellExecute = &RecordShellExecute;
+    shell_.emplace(&RecordShellExecute);
     ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
         ui::Capture before(nullptr);
         ASSERT_TRUE(dialogs::WaitUntilPainted(d, before));

@@ -6,6 +6,8 @@
 #include "support/OriginalCopy.h"
 #include "engine/Catalogue.h"
 #include "engine/StatusTexts.h"
+#include <optional>
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 
 using namespace expectedsettings;
@@ -22,14 +24,15 @@ protected:
     void SetUp() override
     {
         copytest::Remove();
-        TTimer::SystemSetTimer = &ArmOnly;
+        timers_.emplace(&ArmOnly);
         RunWindowTest::SetUp();
     }
     void TearDown() override
     {
         RunWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
+        timers_.reset();
     }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
     static TwndQuarvine& W() { return *wndQuarvine; }
     // One tick, delivered as the armed window timer delivers it, its registry work let finish.
     static void Tick()

@@ -6,10 +6,12 @@
 // are watched where the painting code makes them, and the pixels are checked on this screen.
 #include "support/MainWindowTest.h"
 #include "support/DialogDriver.h"
+#include "support/ReplacedCall.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include "platform/classlib/JPEGImage.h"
 #include "ui/backup.h"
@@ -61,11 +63,13 @@ protected:
         TJPEGImage::SetDefaultPixelFormat(GetParam());
         MainWindowTest::SetUp();
         gCalls.clear();
-        SystemPaletteCalls() = PaletteCalls{&RecordingSelect, &RecordingRealize};
+        select_.emplace(&RecordingSelect);
+        realize_.emplace(&RecordingRealize);
     }
     void TearDown() override
     {
-        SystemPaletteCalls() = PaletteCalls{&::SelectPalette, &::RealizePalette};
+        realize_.reset();
+        select_.reset();
         MainWindowTest::TearDown();
         TJPEGImage::SetDefaultPixelFormat(saved_);
     }
@@ -79,6 +83,8 @@ protected:
 
 private:
     TJPEGPixelFormat saved_ = pf24bit;
+    std::optional<ReplacedCall<&TSystemCalls::selectPalette>> select_;
+    std::optional<ReplacedCall<&TSystemCalls::realizePalette>> realize_;
 };
 
 TEST_P(PaletteDisplay, TheFormIsShownWithTheBannersPalette)

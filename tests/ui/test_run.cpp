@@ -6,6 +6,8 @@
 
 #include "engine/Catalogue.h"
 #include "support/ExpectedSettings.h"
+#include <optional>
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
 #include "ui/sobre.h"
@@ -77,14 +79,15 @@ protected:
     {
         ResetRegistry();
         gRefuseTimers = false;
-        TTimer::SystemSetTimer = &FakeSetTimer;
+        timers_.emplace(&FakeSetTimer);
         RunWindowTest::SetUp();
     }
     void TearDown() override
     {
         RunWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
+        timers_.reset();
     }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
 
     // Leaves none of the tweaks' values, and NameSpace with both subkeys (one with a subtree)
     // beside one that no procedure deletes.

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include "platform/system/Text.h"
 #include "support/OriginalCopy.h"
+#include "support/ReplacedCall.h"
 #include "support/RunWindowTest.h"
 #include "support/DialogDriver.h"
 #include "support/LayoutPoints.h"
@@ -19,7 +21,8 @@ using runtest::RunState;
 
 namespace {
 
-// Generous for a loaded machine: a window that does the work itself is deaf for seconds here.
+// A window that did the step's work itself would be deaf for seconds; a second is far from that
+// and still passes on a loaded machine.
 constexpr DWORD kAnswerBound = 1000;
 constexpr DWORD kHoldLimit = 20000;  // a held step goes on after this, so that no case hangs
 
@@ -84,7 +87,7 @@ class HeldStep : public RunWindowTest {
 protected:
     void SetUp() override
     {
-        TTimer::SystemSetTimer = &ArmedOnly;
+        timers_.emplace(&ArmedOnly);
         RunWindowTest::SetUp();
         hold.Install(*seam);
     }
@@ -93,8 +96,9 @@ protected:
         hold.Release();
         FinishRunWork();
         RunWindowTest::TearDown();
-        TTimer::SystemSetTimer = &::SetTimer;
+        timers_.reset();
     }
+    std::optional<ReplacedCall<&TSystemCalls::setTimer>> timers_;
     // A tick as the armed timer delivers it, returning as the timer's handler does.
     static void DeliverTick()
     {

@@ -2,11 +2,13 @@
 #include "support/LayoutPoints.h"
 #include "support/DialogDriver.h"
 #include "support/RegistrySeam.h"
+#include "support/ReplacedCall.h"
 #include "support/TestEnv.h"
 #include "support/UiDriver.h"
 #include "ui/sobre.h"
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 // The About dialog, shown as the main window shows it: its layout, its look, and the link, both
@@ -58,16 +60,17 @@ protected:
     const regtest::SavedValue browsers_{HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", "Browsers"};
     void TearDown() override
     {
-        TForm1::SystemShellExecute = &ShellExecuteA;
+        shell_.reset();
         ui::Pump(50);
         EXPECT_EQ(nullptr, Form1);
         EXPECT_TRUE(ui::FindMessageBoxes().empty());
     }
-    static void WatchShell()
+    void WatchShell()
     {
         gShellCalls.clear();
-        TForm1::SystemShellExecute = &RecordShellExecute;
+        shell_.emplace(&RecordShellExecute);
     }
+    std::optional<ReplacedCall<&TSystemCalls::shellExecute>> shell_;
 };
 
 void ExpectOneSiteRequest(const ShellCall& c, const std::string& address)
