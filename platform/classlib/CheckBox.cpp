@@ -33,7 +33,7 @@ void TCheckBox::Command(WORD code)
 
 HBRUSH TCheckBox::ControlColor(HDC dc)
 {
-    if (HighContrastOn()) {
+    if (SchemeColoursOn()) {
         SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd_.get()) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return GetSysColorBrush(COLOR_WINDOW);

@@ -13,7 +13,7 @@ void TLabel::Paint(HDC dc) const
 {
     SelectGuard sf(dc, font_.Handle());
     RECT r = BoundsRect();
-    if (HighContrastOn()) {
+    if (SchemeColoursOn()) {
         // On the scheme's window colour even where the layout has it over a picture, so that
         // the text is legible wherever it lies; a link in the scheme's link colour.
         const int text = !enabled_ ? COLOR_GRAYTEXT : onClick_ ? COLOR_HOTLIGHT : COLOR_WINDOWTEXT;

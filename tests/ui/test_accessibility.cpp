@@ -7,6 +7,7 @@
 #include "ui/backup.h"
 #include "ui/sobre.h"
 #include <oleacc.h>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -363,17 +364,24 @@ TEST_F(Accessibility, TheRunsEndIsAnnouncedAsTheStatusChanges)
 
 namespace {
 
-// A black high-contrast scheme while it lives: the system colours a user's scheme sets, and the
-// program told that high contrast is on (Wine keeps no such setting). Put back as they were.
+// A black scheme while it lives: the system colours a user's scheme sets, and the program told
+// whether high contrast is on (Wine keeps no such setting; a scheme chosen as colours only
+// reports none). Put back as they were.
 class BlackScheme {
 public:
     static constexpr COLORREF kWindow = RGB(0, 0, 0), kText = RGB(255, 255, 255), kLink = RGB(255, 255, 0);
-    BlackScheme()
+    enum Reported { kHighContrast, kColoursOnly };
+    explicit BlackScheme(Reported reported = kHighContrast)
+        : BlackScheme({kWindow, kText, kWindow, kText, kLink, RGB(63, 242, 63), RGB(26, 235, 255), kWindow}, reported)
+    {
+    }
+    // Any scheme: the colours of kIndices, in that order.
+    BlackScheme(const std::array<COLORREF, 8>& scheme, Reported reported)
     {
         for (std::size_t i = 0; i < std::size(kIndices); ++i) saved_[i] = GetSysColor(kIndices[i]);
-        const COLORREF scheme[] = {kWindow, kText, kWindow, kText, kLink, RGB(63, 242, 63), RGB(26, 235, 255), kWindow};
-        SetSysColors(static_cast<int>(std::size(kIndices)), kIndices, scheme);
-        highContrast_.emplace([] { return true; });
+        SetSysColors(static_cast<int>(std::size(kIndices)), kIndices, scheme.data());
+        if (reported == kHighContrast) highContrast_.emplace([] { return true; });
+        else highContrast_.emplace([] { return false; });
         Changed();
     }
     ~BlackScheme()
@@ -436,6 +444,46 @@ void ExpectLegible(TForm& form, const ui::Capture& shot)
     }
 }
 
+}
+
+// A dark scheme chosen as colours only: no high contrast is reported, yet the layout's texts take
+// the scheme's window-text colour, white here, which would vanish on the windows' white. The
+// windows follow the scheme as under high contrast.
+TEST_F(Accessibility, ADarkSchemeWithoutHighContrastIsFollowedToo)
+{
+    BlackScheme scheme(BlackScheme::kColoursOnly);
+    ExpectLegible(*wndQuarvine, ui::Capture(Main()));
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        ui::Pump(200);
+        ExpectLegible(d, ui::Capture(d.Handle()));
+    }));
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Pump(200);
+        ExpectLegible(d, ui::Capture(d.Handle()));
+    }));
+}
+
+// A scheme whose window text reads on white keeps the layout's surfaces: white, not the scheme's
+// window colour, with the texts in the scheme's text colour as the layouts say.
+TEST_F(Accessibility, AReadableSchemeKeepsTheLayoutsSurfaces)
+{
+    constexpr COLORREF kNavy = RGB(0, 0, 128), kCream = RGB(255, 255, 200);
+    BlackScheme scheme({kCream, kNavy, RGB(212, 208, 200), RGB(0, 0, 0), RGB(0, 0, 255), RGB(128, 128, 128),
+                        RGB(10, 36, 106), RGB(255, 255, 255)},
+                       BlackScheme::kColoursOnly);
+    const ui::Capture shot(Main());
+    POINT origin{0, 0};
+    ClientToScreen(Main(), &origin);
+    RECT frame;
+    GetWindowRect(Main(), &frame);
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    const RECT panel = wndQuarvine->Shape2->BoundsRect();
+    EXPECT_TRUE(ui::Near(RGB(255, 255, 255), shot.Pixel(panel.right - 6 + dx, panel.bottom - 6 + dy), 8));
+    const RECT r = wndQuarvine->Label4->HitRect();
+    EXPECT_GT(shot.Count(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy,
+                         [&](COLORREF p) { return ui::Near(kNavy, p, 8); }), 20) << "\"Opções\" in the scheme's text colour";
+    EXPECT_EQ(0, shot.Count(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy,
+                            [&](COLORREF p) { return ui::Near(kCream, p, 8); })) << "on the layout's white";
 }
 
 // Under a high-contrast scheme every surface and text takes the scheme's colours and every text
