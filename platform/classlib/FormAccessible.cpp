@@ -98,6 +98,17 @@ LONG AccessibleChildId(const TAccessibleForm& form, const TControl* control)
     return 0;
 }
 
+template <class F>
+HRESULT TFormAccessible::ForChild(const VARIANT& child, F&& work) const
+{
+    return Guarded([&] {
+        TControl* c;
+        bool self;
+        const HRESULT hr = Resolve(child, &c, &self);
+        return FAILED(hr) ? hr : work(c, self);
+    });
+}
+
 HRESULT TFormAccessible::Resolve(const VARIANT& child, TControl** control, bool* self) const
 {
     *control = nullptr;
@@ -173,11 +184,7 @@ HRESULT TFormAccessible::get_accChild(VARIANT child, IDispatch** object)
 {
     if (!object) return E_POINTER;
     *object = nullptr;
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         if (self) return E_INVALIDARG;
         // A painted control is an element of this object; a child window is its own object
         // where the system has one for it, or an element here too.
@@ -190,11 +197,7 @@ HRESULT TFormAccessible::get_accName(VARIANT child, BSTR* name)
 {
     if (!name) return E_POINTER;
     *name = nullptr;
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         if (self) {
             // The window's text: a dialog's heading, as no caption bar shows it.
             wchar_t text[256];
@@ -209,11 +212,7 @@ HRESULT TFormAccessible::get_accValue(VARIANT child, BSTR* value)
 {
     if (!value) return E_POINTER;
     *value = nullptr;
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool) {
         auto* bar = dynamic_cast<TProgressBar*>(c);
         if (!bar) return DISP_E_MEMBERNOTFOUND;
         const int span = bar->Max() - bar->Min();
@@ -233,11 +232,7 @@ HRESULT TFormAccessible::get_accRole(VARIANT child, VARIANT* role)
 {
     if (!role) return E_POINTER;
     VariantInit(role);
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         SetId(role, self ? (form_->Modal() ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT) : AccessibleRoleOf(*c));
         return S_OK;
     });
@@ -247,11 +242,7 @@ HRESULT TFormAccessible::get_accState(VARIANT child, VARIANT* state)
 {
     if (!state) return E_POINTER;
     VariantInit(state);
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         const HWND focus = GetFocus();
         LONG s = 0;
         if (self) {
@@ -294,11 +285,7 @@ HRESULT TFormAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut)
 {
     if (!shortcut) return E_POINTER;
     *shortcut = nullptr;
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         const UINT vk = self ? 0 : form_->ShortcutOf(c);
         if (vk < VK_F1 || vk > VK_F24) return DISP_E_MEMBERNOTFOUND;
         return ToBstr("F" + std::to_string(vk - VK_F1 + 1), shortcut);
@@ -338,11 +325,7 @@ HRESULT TFormAccessible::get_accDefaultAction(VARIANT child, BSTR* action)
 {
     if (!action) return E_POINTER;
     *action = nullptr;
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         if (self || !Clickable(*c)) return DISP_E_MEMBERNOTFOUND;
         const LONG role = AccessibleRoleOf(*c);
         if (role == ROLE_SYSTEM_CHECKBUTTON)
@@ -353,11 +336,7 @@ HRESULT TFormAccessible::get_accDefaultAction(VARIANT child, BSTR* action)
 
 HRESULT TFormAccessible::accSelect(LONG flags, VARIANT child)
 {
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         if (flags != SELFLAG_TAKEFOCUS || self || !c->TabStop()) return DISP_E_MEMBERNOTFOUND;
         form_->FocusControl(c);
         return S_OK;
@@ -367,11 +346,7 @@ HRESULT TFormAccessible::accSelect(LONG flags, VARIANT child)
 HRESULT TFormAccessible::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child)
 {
     if (!left || !top || !width || !height) return E_POINTER;
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         RECT r{};
         if (self) {
             GetClientRect(form_->Handle(), &r);
@@ -391,11 +366,7 @@ HRESULT TFormAccessible::accNavigate(LONG direction, VARIANT start, VARIANT* end
 {
     if (!end) return E_POINTER;
     VariantInit(end);
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(start, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(start, [&](TControl*, bool self) {
         const LONG count = static_cast<LONG>(Shown(*form_).size());
         LONG to = 0;
         if (self && direction == NAVDIR_FIRSTCHILD) to = 1;
@@ -438,11 +409,7 @@ HRESULT TFormAccessible::accHitTest(LONG x, LONG y, VARIANT* child)
 
 HRESULT TFormAccessible::accDoDefaultAction(VARIANT child)
 {
-    return Guarded([&] {
-        TControl* c;
-        bool self;
-        HRESULT hr = Resolve(child, &c, &self);
-        if (FAILED(hr)) return hr;
+    return ForChild(child, [&](TControl* c, bool self) {
         if (self || !Clickable(*c) || !c->Enabled()) return DISP_E_MEMBERNOTFOUND;
         // Done once the caller has its answer: the action may open a modal dialog.
         form_->PostClick(c);

@@ -75,6 +75,10 @@ private:
     ~TFormAccessible() = default;
     // The control a child ID names; CHILDID_SELF gives null with *self set.
     HRESULT Resolve(const VARIANT& child, TControl** control, bool* self) const;
+    // work(control, self) for the control a child ID names, guarded: what Resolve refuses is
+    // answered without it.
+    template <class F>
+    HRESULT ForChild(const VARIANT& child, F&& work) const;
     LONG refs_ = 1;
     TAccessibleForm* form_;
 };
