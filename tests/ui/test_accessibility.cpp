@@ -444,6 +444,19 @@ void ExpectLegible(TForm& form, const ui::Capture& shot)
     }
 }
 
+// The same for both dialogs, each while it is shown.
+void ExpectDialogsLegible()
+{
+    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
+        ui::Pump(200);
+        ExpectLegible(d, ui::Capture(d.Handle()));
+    }));
+    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
+        ui::Pump(200);
+        ExpectLegible(d, ui::Capture(d.Handle()));
+    }));
+}
+
 }
 
 // A dark scheme chosen as colours only: no high contrast is reported, yet the layout's texts take
@@ -453,14 +466,7 @@ TEST_F(Accessibility, ADarkSchemeWithoutHighContrastIsFollowedToo)
 {
     BlackScheme scheme(BlackScheme::kColoursOnly);
     ExpectLegible(*wndQuarvine, ui::Capture(Main()));
-    ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-        ui::Pump(200);
-        ExpectLegible(d, ui::Capture(d.Handle()));
-    }));
-    ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
-        ui::Pump(200);
-        ExpectLegible(d, ui::Capture(d.Handle()));
-    }));
+    ExpectDialogsLegible();
 }
 
 // A scheme whose window text reads on white keeps the layout's surfaces: white, not the scheme's
@@ -500,14 +506,7 @@ TEST_F(Accessibility, HighContrastIsFollowedAndEveryTextStaysLegible)
         const RECT banner = wndQuarvine->fundo->BoundsRect();
         EXPECT_GT(contrast->Count(banner.left + 40, banner.top + 4, banner.left + 180, banner.bottom - 4,
                                   [](COLORREF p) { return !ui::Near(p, BlackScheme::kWindow, 40); }), 500);
-        ASSERT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
-            ui::Pump(200);
-            ExpectLegible(d, ui::Capture(d.Handle()));
-        }));
-        ASSERT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
-            ui::Pump(200);
-            ExpectLegible(d, ui::Capture(d.Handle()));
-        }));
+        ExpectDialogsLegible();
     }
     EXPECT_FALSE(contrast->SamePixels(plain));
     ui::Capture after(Main());
