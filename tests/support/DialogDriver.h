@@ -5,6 +5,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/system/TextExtent.h"
 #include "ui/ModalDialog.h"
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -279,15 +280,20 @@ inline std::function<bool(COLORREF)> ColourNear(COLORREF want, int tolerance)
     return [=](COLORREF c) { return ui::Near(c, want, tolerance); };
 }
 
+// The four 1-pixel sides of `box`: top, bottom, left, right.
+inline std::array<RECT, 4> OutlineSides(RECT box)
+{
+    return {{{box.left, box.top, box.right, box.top + 1},
+             {box.left, box.bottom - 1, box.right, box.bottom},
+             {box.left, box.top, box.left + 1, box.bottom},
+             {box.right - 1, box.top, box.right, box.bottom}}};
+}
+
 // A dashed or dotted 1-pixel outline of `box` (window coordinates) on white: each side holds only
 // `ink` and white, ink on more than 1/inkShare of its pixels and white on more than 1/gapShare.
 inline void ExpectBrokenOutline(const ui::Capture& cap, RECT box, COLORREF ink, int inkShare, int gapShare)
 {
-    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
-                          {box.left, box.bottom - 1, box.right, box.bottom},
-                          {box.left, box.top, box.left + 1, box.bottom},
-                          {box.right - 1, box.top, box.right, box.bottom}};
-    for (const RECT& s : sides) {
+    for (const RECT& s : OutlineSides(box)) {
         SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
         const int len = (s.right - s.left) * (s.bottom - s.top);
         const int inked = cap.Count(s.left, s.top, s.right, s.bottom, ColourNear(ink, 0));

@@ -38,8 +38,6 @@ std::string Join(const std::string& base, std::string s)
     return s.empty() ? base : base + "\\" + s;
 }
 
-std::string Join(const std::string& base, const char* sub) { return Join(base, std::string(sub ? sub : "")); }
-
 const char* RootName(HKEY key)
 {
     if (key == HKEY_CLASSES_ROOT) return "HKCR";
@@ -56,6 +54,16 @@ RegistrySeam::Call Begin(RegistrySeam::Fn fn, std::string key, std::string name)
     c.fn = fn;
     c.key = std::move(key);
     c.name = std::move(name);
+    return c;
+}
+
+// A step of an enumeration: which entry, and the room given for its name.
+RegistrySeam::Call BeginEnum(const RegistrySeam& s, RegistrySeam::Fn fn, HKEY key, DWORD index, LPDWORD length)
+{
+    RegistrySeam::Call c = Begin(fn, s.PathOf(key), "");
+    c.wide = true;
+    c.index = index;
+    c.length = length ? *length : 0;
     return c;
 }
 
@@ -253,38 +261,39 @@ void RegistrySeam::Opened(HKEY key, Call& call)
 // Each thunk fills in what it knows, asks the rules, then either fails the call untouched
 // (outputs left as the caller initialised them) or passes it on to the saved table.
 
-LSTATUS WINAPI RegistrySeam::CreateKeyEx(HKEY base, LPCSTR sub, DWORD reserved, LPSTR cls,
-                                         DWORD options, REGSAM sam, LPSECURITY_ATTRIBUTES sa,
-                                         PHKEY result, LPDWORD disposition)
+// An open or create names the key it reaches, and a key it gives is tracked until closed.
+template <class Pass>
+LSTATUS RegistrySeam::OpenThrough(Call c, bool wide, REGSAM sam, DWORD options, PHKEY result, Pass pass)
 {
     RegistrySeam& s = *active_;
-    Call c = Begin(Fn::CreateKeyEx, s.PathOf(base), sub ? sub : "");
+    c.wide = wide;
     c.access = sam;
     c.options = options;
-    c.target = Join(c.key, sub);
+    c.target = Join(c.key, c.name);
     if (s.Allowed(c)) {
-        c.result = s.saved_.CreateKeyEx(base, sub, reserved, cls, options, sam, sa, result,
-                                        disposition);
+        c.result = pass();
         if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
     }
     s.Record(std::move(c));
     return s.calls_.back().result;
 }
 
+LSTATUS WINAPI RegistrySeam::CreateKeyEx(HKEY base, LPCSTR sub, DWORD reserved, LPSTR cls,
+                                         DWORD options, REGSAM sam, LPSECURITY_ATTRIBUTES sa,
+                                         PHKEY result, LPDWORD disposition)
+{
+    RegistrySeam& s = *active_;
+    return OpenThrough(Begin(Fn::CreateKeyEx, s.PathOf(base), sub ? sub : ""), false, sam, options, result, [&] {
+        return s.saved_.CreateKeyEx(base, sub, reserved, cls, options, sam, sa, result, disposition);
+    });
+}
+
 LSTATUS WINAPI RegistrySeam::OpenKeyEx(HKEY base, LPCSTR sub, DWORD options, REGSAM sam,
                                        PHKEY result)
 {
     RegistrySeam& s = *active_;
-    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), sub ? sub : "");
-    c.access = sam;
-    c.options = options;
-    c.target = Join(c.key, sub);
-    if (s.Allowed(c)) {
-        c.result = s.saved_.OpenKeyEx(base, sub, options, sam, result);
-        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
-    }
-    s.Record(std::move(c));
-    return s.calls_.back().result;
+    return OpenThrough(Begin(Fn::OpenKeyEx, s.PathOf(base), sub ? sub : ""), false, sam, options, result,
+                       [&] { return s.saved_.OpenKeyEx(base, sub, options, sam, result); });
 }
 
 LSTATUS WINAPI RegistrySeam::SetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
@@ -330,18 +339,8 @@ LSTATUS WINAPI RegistrySeam::OpenKeyExW(HKEY base, LPCWSTR sub, DWORD options, R
                                         PHKEY result)
 {
     RegistrySeam& s = *active_;
-    const std::string name = Narrow(sub);
-    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), name);
-    c.wide = true;
-    c.access = sam;
-    c.options = options;
-    c.target = Join(c.key, name.c_str());
-    if (s.Allowed(c)) {
-        c.result = s.saved_.OpenKeyExW(base, sub, options, sam, result);
-        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
-    }
-    s.Record(std::move(c));
-    return s.calls_.back().result;
+    return OpenThrough(Begin(Fn::OpenKeyEx, s.PathOf(base), Narrow(sub)), true, sam, options, result,
+                       [&] { return s.saved_.OpenKeyExW(base, sub, options, sam, result); });
 }
 
 // An open of one child by its whole counted name reads in a trace as the wide open it stands for.
@@ -349,17 +348,8 @@ LSTATUS WINAPI RegistrySeam::OpenChildW(HKEY base, LPCWSTR sub, DWORD length, RE
 {
     RegistrySeam& s = *active_;
     const std::string name = sub && length ? Narrow(sub, int(length)) : std::string();
-    Call c = Begin(Fn::OpenKeyEx, s.PathOf(base), name);
-    c.wide = true;
-    c.access = sam;
-    c.options = REG_OPTION_OPEN_LINK;
-    c.target = Join(c.key, name);
-    if (s.Allowed(c)) {
-        c.result = s.saved_.OpenChildW(base, sub, length, sam, result);
-        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
-    }
-    s.Record(std::move(c));
-    return s.calls_.back().result;
+    return OpenThrough(Begin(Fn::OpenKeyEx, s.PathOf(base), name), true, sam, REG_OPTION_OPEN_LINK, result,
+                       [&] { return s.saved_.OpenChildW(base, sub, length, sam, result); });
 }
 
 LSTATUS WINAPI RegistrySeam::DeleteKeyW(HKEY base, LPCWSTR sub, DWORD length, HKEY opened)
@@ -375,18 +365,10 @@ LSTATUS WINAPI RegistrySeam::CreateKeyExW(HKEY base, LPCWSTR sub, DWORD reserved
                                           REGSAM sam, LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition)
 {
     RegistrySeam& s = *active_;
-    const std::string name = sub ? Narrow(sub) : std::string();
-    Call c = Begin(Fn::CreateKeyEx, s.PathOf(base), name);
-    c.wide = true;
-    c.access = sam;
-    c.options = options;
-    c.target = Join(c.key, name);
-    if (s.Allowed(c)) {
-        c.result = s.saved_.CreateKeyExW(base, sub, reserved, cls, options, sam, sa, result, disposition);
-        if (c.result == ERROR_SUCCESS) s.Opened(*result, c);
-    }
-    s.Record(std::move(c));
-    return s.calls_.back().result;
+    return OpenThrough(Begin(Fn::CreateKeyEx, s.PathOf(base), sub ? Narrow(sub) : std::string()), true, sam, options,
+                       result, [&] {
+                           return s.saved_.CreateKeyExW(base, sub, reserved, cls, options, sam, sa, result, disposition);
+                       });
 }
 
 LSTATUS WINAPI RegistrySeam::SetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
@@ -415,10 +397,7 @@ LSTATUS WINAPI RegistrySeam::EnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDW
                                         LPFILETIME time)
 {
     RegistrySeam& s = *active_;
-    Call c = Begin(Fn::EnumKeyEx, s.PathOf(key), "");
-    c.wide = true;
-    c.index = index;
-    c.length = length ? *length : 0;
+    Call c = BeginEnum(s, Fn::EnumKeyEx, key, index, length);
     if (s.Allowed(c)) {
         c.result = s.saved_.EnumKeyExW(key, index, name, length, reserved, cls, clsLength, time);
         if (c.result == ERROR_SUCCESS && name && length) c.name = Narrow(name, int(*length));
@@ -452,10 +431,7 @@ LSTATUS WINAPI RegistrySeam::EnumValueW(HKEY key, DWORD index, LPWSTR name, LPDW
                                         LPDWORD size)
 {
     RegistrySeam& s = *active_;
-    Call c = Begin(Fn::EnumValue, s.PathOf(key), "");
-    c.wide = true;
-    c.index = index;
-    c.length = length ? *length : 0;
+    Call c = BeginEnum(s, Fn::EnumValue, key, index, length);
     if (s.Allowed(c)) {
         c.result = s.saved_.EnumValueW(key, index, name, length, reserved, type, data, size);
         if (c.result == ERROR_SUCCESS) {

@@ -135,6 +135,10 @@ private:
     static LSTATUS WINAPI SetValueExW(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
     static LSTATUS WINAPI DeleteValueW(HKEY, LPCWSTR);
 
+    // The shared part of the thunks that open or create a key: `pass` makes the real call.
+    template <class Pass>
+    static LSTATUS OpenThrough(Call c, bool wide, REGSAM sam, DWORD options, PHKEY result, Pass pass);
+
     LONG Verdict(const Call& call) const;
     bool Allowed(Call& call) const;
     Call& Record(Call call);

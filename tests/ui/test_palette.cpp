@@ -5,12 +5,10 @@
 // window surfaces show a fixed colour table whatever palette is realized), so the palette calls
 // are watched where the painting code makes them, and the pixels are checked on this screen.
 #include "support/MainWindowTest.h"
+#include "support/BannerInk.h"
 #include "support/DialogDriver.h"
 #include "support/ReplacedCall.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <set>
 #include "platform/classlib/JPEGImage.h"
@@ -18,6 +16,8 @@
 #include "ui/sobre.h"
 
 namespace {
+
+using bannerink::ExpectGreyOutline;
 
 // One call of the painting code: the window of the DC (null for a memory DC), the DC's kind,
 // and the palette selected (for a selection) or in the DC (for a realization).
@@ -155,18 +155,8 @@ TEST_P(PaletteDisplay, TheWindowShowsTheBannersOwnPixels)
     const int w = banner.Width(), h = banner.Height();
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
 
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
-    ASSERT_TRUE(dib && mem && bits);
-    {
-        SelectGuard select(mem.get(), dib.get());
-        wndQuarvine->fundo->Picture().Draw(mem.get(), 0, 0);
-    }
-    GdiFlush();
-    const auto* own = static_cast<const std::uint32_t*>(bits);
+    const bannerink::Drawing own(w, h, [](HDC dc) { wndQuarvine->fundo->Picture().Draw(dc, 0, 0); });
+    ASSERT_TRUE(own.Drawn());
 
     std::set<std::uint32_t> palette;
     if (Paletted()) {
@@ -192,8 +182,7 @@ TEST_P(PaletteDisplay, TheWindowShowsTheBannersOwnPixels)
             bool hidden = false;
             for (const RECT& r : covered) hidden |= PtInRect(&r, at) != FALSE;
             if (hidden) continue;
-            const std::uint32_t p = own[y * w + x];
-            const COLORREF expected = RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            const COLORREF expected = own.At(x, y);
             const COLORREF seen = shown.Pixel(at.x, at.y);
             ++compared;
             differ += seen != expected;
@@ -210,92 +199,20 @@ TEST_P(PaletteDisplay, TheWindowShowsTheBannersOwnPixels)
 // out one solid colour.) Run on an 8-bit screen as ui_test_palette_8bit.
 TEST_F(MainWindowTest, TheBannersTitleAndMarksStandApartFromItOnThisScreen)
 {
-    const TImage& banner = *wndQuarvine->fundo;
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
-    const int w = banner.Width(), h = banner.Height();
-    // What the picture holds, in true colour: ink (the title, the marks) and paper.
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
-    ASSERT_TRUE(dib && mem && bits);
-    {
-        SelectGuard select(mem.get(), dib.get());
-        const TJPEGPixelFormat saved = TJPEGImage::DefaultPixelFormat();
-        TJPEGImage::SetDefaultPixelFormat(pf24bit);
-        std::vector<std::uint8_t> stream = LoadRcData("BANNER");
-        TPicture picture;
-        picture.LoadFromStream(stream.data(), stream.size());
-        TJPEGImage::SetDefaultPixelFormat(saved);
-        picture.Draw(mem.get(), 0, 0);
-    }
-    GdiFlush();
-    const auto* truth = static_cast<const std::uint32_t*>(bits);
-    auto luma = [](COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; };
+    const bannerink::Drawing truth = bannerink::TrueColourBanner();
+    ASSERT_TRUE(truth.Drawn());
     InvalidateRect(Main(), nullptr, FALSE);
     UpdateWindow(Main());
     ui::Pump(200);
     const ui::Capture shown(Main());
-    auto region = [&](const char* what, const RECT& r) {
-        SCOPED_TRACE(what);
-        std::map<COLORREF, int> paper;
-        std::vector<COLORREF> ink;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const std::uint32_t p = truth[(y - banner.Top()) * w + (x - banner.Left())];
-                const int l = luma(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-                if (l < 170) ink.push_back(shown.Pixel(x, y));
-                else if (l > 215) ++paper[shown.Pixel(x, y)];
-            }
-        ASSERT_GT(ink.size(), 8u) << "no ink in the picture there";
-        ASSERT_FALSE(paper.empty());
-        const COLORREF ground =
-            std::max_element(paper.begin(), paper.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
-        const auto apart = std::count_if(ink.begin(), ink.end(), [&](COLORREF c) { return std::abs(luma(c) - luma(ground)) > 40; });
-        EXPECT_GE(apart * 10, static_cast<long>(ink.size()) * 6)
-            << apart << " of " << ink.size() << " pixels stand apart from the banner's " << std::hex << ground;
-    };
-    const RECT title{banner.Left(), banner.Top(), banner.Left() + 190, banner.Top() + h};
-    region("title", title);
-    region("minimize mark", wndQuarvine->minimizar->BoundsRect());
-    region("close mark", wndQuarvine->fechar->BoundsRect());
+    bannerink::ExpectTitleAndMarksStandApart(shown, truth);
 }
 
 // Whatever the screen: the light-grey dashed and dotted edges show grey, apart from the white
 // around them. (On Wine's 8-bit screens the nearest colour to those greys is the static "money
 // green" c0dcc0.) Every pixel of the outline is white or grey, and grey on many of them. Run on
 // an 8-bit screen as ui_test_palette_8bit.
-void ExpectGreyOutline(const ui::Capture& cap, const char* what, RECT box)
-{
-    SCOPED_TRACE(what);
-    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
-                          {box.left, box.bottom - 1, box.right, box.bottom},
-                          {box.left, box.top, box.left + 1, box.bottom},
-                          {box.right - 1, box.top, box.right, box.bottom}};
-    for (const RECT& s : sides) {
-        SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
-        const int len = (s.right - s.left) * (s.bottom - s.top);
-        const int ink = cap.Count(s.left, s.top, s.right, s.bottom, [](COLORREF c) { return c != RGB(255, 255, 255); });
-        auto tinted = [](COLORREF c) {
-            return c != RGB(255, 255, 255) && !(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c));
-        };
-        COLORREF example = 0;
-        for (int y = s.top; y < s.bottom; ++y)
-            for (int x = s.left; x < s.right; ++x)
-                if (tinted(cap.Pixel(x, y))) example = cap.Pixel(x, y);
-        EXPECT_GT(ink, len / 4);
-        EXPECT_EQ(0, cap.Count(s.left, s.top, s.right, s.bottom, tinted)) << "pixels of the edge not grey, e.g. " << std::hex << example;
-    }
-}
-
-RECT Outline(const TControl& c, int inset = 0)
-{
-    RECT r = c.BoundsRect();
-    InflateRect(&r, -inset, -inset);
-    return r;
-}
-
 TEST_F(MainWindowTest, TheGreyEdgesShowGreyOnThisScreen)
 {
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
@@ -304,22 +221,22 @@ TEST_F(MainWindowTest, TheGreyEdgesShowGreyOnThisScreen)
     ui::Pump(200);
     {
         const ui::Capture shown(Main());
-        ExpectGreyOutline(shown, "main window's dashed edge", Outline(*wndQuarvine->Shape2));
-        ExpectGreyOutline(shown, "main window's dotted box", Outline(*wndQuarvine->Shape1));
+        ExpectGreyOutline(shown, "main window's dashed edge", *wndQuarvine->Shape2);
+        ExpectGreyOutline(shown, "main window's dotted box", *wndQuarvine->Shape1);
     }
     // The 2-pixel edges: both rows of each.
     EXPECT_TRUE(dialogs::WhileShown<TForm2>(Form2, [](TForm2& d) {
         ui::Capture shown(nullptr);
         ASSERT_TRUE(dialogs::WaitUntilPainted(d, shown)) << "the Restore dialog is not on the screen";
-        ExpectGreyOutline(shown, "Restore dialog's edge", Outline(*d.Shape1));
-        ExpectGreyOutline(shown, "Restore dialog's edge, inner row", Outline(*d.Shape1, 1));
-        ExpectGreyOutline(shown, "Restore dialog's dotted box", Outline(*d.Shape2));
+        ExpectGreyOutline(shown, "Restore dialog's edge", *d.Shape1);
+        ExpectGreyOutline(shown, "Restore dialog's edge, inner row", *d.Shape1, 1);
+        ExpectGreyOutline(shown, "Restore dialog's dotted box", *d.Shape2);
     }));
     EXPECT_TRUE(dialogs::WhileShown<TForm1>(Form1, [](TForm1& d) {
         ui::Capture shown(nullptr);
         ASSERT_TRUE(dialogs::WaitUntilPainted(d, shown)) << "the About dialog is not on the screen";
-        ExpectGreyOutline(shown, "About dialog's edge", Outline(*d.Shape1));
-        ExpectGreyOutline(shown, "About dialog's edge, inner row", Outline(*d.Shape1, 1));
+        ExpectGreyOutline(shown, "About dialog's edge", *d.Shape1);
+        ExpectGreyOutline(shown, "About dialog's edge, inner row", *d.Shape1, 1);
     }));
 }
 

@@ -7,11 +7,10 @@
 // ui_test_screen_colours_8bit.
 #include "support/MainWindowTest.h"
 #include "support/UnixSide.h"
+#include "support/BannerInk.h"
 #include "support/DialogDriver.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include "platform/classlib/JPEGImage.h"
@@ -19,6 +18,8 @@
 #include "ui/sobre.h"
 
 namespace {
+
+using bannerink::ExpectGreyOutline;
 
 // What the X server shows of a window: its pixels read through the screen's colour map.
 class ScreenPixels {
@@ -77,8 +78,6 @@ ScreenPixels Settled(HWND window)
     return last;
 }
 
-int Luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
-
 // The main window alone, or after another instance of the program has realized its palette
 // first (its window off to a corner, clear of this one).
 class ScreenColours : public MainWindowTest, public ::testing::WithParamInterface<bool> {
@@ -107,84 +106,19 @@ protected:
 // colour there.
 TEST_P(ScreenColours, TheBannersTitleAndMarksStandApartFromIt)
 {
-    const TImage& banner = *wndQuarvine->fundo;
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
-    const int w = banner.Width(), h = banner.Height();
-    // What the picture holds, in true colour: ink (the title, the marks) and paper.
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    UniqueBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc mem(CreateCompatibleDC(nullptr));
-    ASSERT_TRUE(dib && mem && bits);
-    {
-        SelectGuard select(mem.get(), dib.get());
-        const TJPEGPixelFormat saved = TJPEGImage::DefaultPixelFormat();
-        TJPEGImage::SetDefaultPixelFormat(pf24bit);
-        std::vector<std::uint8_t> stream = LoadRcData("BANNER");
-        TPicture picture;
-        picture.LoadFromStream(stream.data(), stream.size());
-        TJPEGImage::SetDefaultPixelFormat(saved);
-        picture.Draw(mem.get(), 0, 0);
-    }
-    GdiFlush();
-    const auto* truth = static_cast<const std::uint32_t*>(bits);
+    const bannerink::Drawing truth = bannerink::TrueColourBanner();
+    ASSERT_TRUE(truth.Drawn());
     InvalidateRect(Main(), nullptr, FALSE);
     UpdateWindow(Main());
     ui::Pump(300);
     const ScreenPixels shown = Settled(Main());
     ASSERT_TRUE(shown.Taken()) << "import read nothing from the screen";
-    auto region = [&](const char* what, const RECT& r) {
-        SCOPED_TRACE(what);
-        std::map<COLORREF, int> paper;
-        std::vector<COLORREF> ink;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const std::uint32_t p = truth[(y - banner.Top()) * w + (x - banner.Left())];
-                const int l = Luma(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-                if (l < 170) ink.push_back(shown.Pixel(x, y));
-                else if (l > 215) ++paper[shown.Pixel(x, y)];
-            }
-        ASSERT_GT(ink.size(), 8u) << "no ink in the picture there";
-        ASSERT_FALSE(paper.empty());
-        const COLORREF ground =
-            std::max_element(paper.begin(), paper.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
-        const auto apart = std::count_if(ink.begin(), ink.end(), [&](COLORREF c) { return std::abs(Luma(c) - Luma(ground)) > 40; });
-        EXPECT_GE(apart * 10, static_cast<long>(ink.size()) * 6)
-            << apart << " of " << ink.size() << " pixels stand apart from the banner's " << std::hex << ground;
-    };
-    region("title", RECT{banner.Left(), banner.Top(), banner.Left() + 190, banner.Top() + h});
-    region("minimize mark", wndQuarvine->minimizar->BoundsRect());
-    region("close mark", wndQuarvine->fechar->BoundsRect());
+    bannerink::ExpectTitleAndMarksStandApart(shown, truth);
 }
 
 // The light-grey dashed and dotted edges show grey on the screen: every pixel of the outline white
 // or grey, and grey on many of them.
-void ExpectGreyOutline(const ScreenPixels& shown, const char* what, const TControl& c, int inset = 0)
-{
-    SCOPED_TRACE(what);
-    RECT box = c.BoundsRect();
-    InflateRect(&box, -inset, -inset);
-    const RECT sides[] = {{box.left, box.top, box.right, box.top + 1},
-                          {box.left, box.bottom - 1, box.right, box.bottom},
-                          {box.left, box.top, box.left + 1, box.bottom},
-                          {box.right - 1, box.top, box.right, box.bottom}};
-    for (const RECT& s : sides) {
-        SCOPED_TRACE(testing::Message() << "side at " << s.left << "," << s.top);
-        int len = 0, ink = 0, tinted = 0;
-        COLORREF example = 0;
-        for (int y = s.top; y < s.bottom; ++y)
-            for (int x = s.left; x < s.right; ++x, ++len) {
-                const COLORREF p = shown.Pixel(x, y);
-                if (p == RGB(255, 255, 255)) continue;
-                ++ink;
-                if (!(GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p))) ++tinted, example = p;
-            }
-        EXPECT_GT(ink, len / 4);
-        EXPECT_EQ(0, tinted) << "pixels of the edge not grey, e.g. " << std::hex << example;
-    }
-}
-
 TEST_P(ScreenColours, TheGreyEdgesShowGrey)
 {
     ASSERT_EQ(wndQuarvine->ScaleNum(), wndQuarvine->ScaleDen()) << "for the layout's own DPI";
