@@ -146,10 +146,9 @@ void TJPEGImage::Draw(HDC dc, int x, int y) const
     SelectGuard select(source.get(), shown);
     // The picture dithered to the colours every screen shows goes through the default palette,
     // which holds them: matched through the picture's own they fell on its colours again.
-    HPALETTE own = nullptr;
-    if (shown != bitmap_.get()) own = SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+    const PaletteScope defaults(dc, shown != bitmap_.get() ? static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)) : nullptr,
+                                false);
     BitBlt(dc, x, y, width_, height_, source.get(), 0, 0, SRCCOPY);
-    if (own) SelectPalette(dc, own, TRUE);
 }
 
 void TJPEGImage::StretchDraw(HDC dc, const RECT& r) const

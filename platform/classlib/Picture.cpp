@@ -27,17 +27,18 @@ std::uint32_t ReadUInt32LE(const std::uint8_t* p)
 
 }
 
-PaletteScope::PaletteScope(HDC dc, HPALETTE palette) : dc_(dc)
+PaletteScope::PaletteScope(HDC dc, HPALETTE palette, bool realize) : dc_(dc), background_(realize ? FALSE : TRUE)
 {
     if (!dc_ || !palette) return;
-    old_ = SystemCalls().selectPalette(dc_, palette, FALSE);
+    old_ = SystemCalls().selectPalette(dc_, palette, background_);
+    if (!realize) return;
     const UINT changed = SystemCalls().realizePalette(dc_);
     if (changed != GDI_ERROR) changed_ = changed;
 }
 
 PaletteScope::~PaletteScope()
 {
-    if (old_) SystemCalls().selectPalette(dc_, old_, FALSE);
+    if (old_) SystemCalls().selectPalette(dc_, old_, background_);
 }
 
 void RegisterPictureClass(const std::string& className, const std::vector<std::string>& extensions,

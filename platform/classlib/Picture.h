@@ -29,7 +29,9 @@ using TGraphicFactory = std::unique_ptr<TGraphic> (*)();
 // at its end. A null palette (a true-colour picture) leaves the DC alone.
 class PaletteScope {
 public:
-    PaletteScope(HDC dc, HPALETTE palette);
+    // `realize` false: only selected, as a background palette (the default palette, say, which
+    // already holds the colours a drawing was matched to).
+    PaletteScope(HDC dc, HPALETTE palette, bool realize = true);
     ~PaletteScope();
     PaletteScope(const PaletteScope&) = delete;
     PaletteScope& operator=(const PaletteScope&) = delete;
@@ -38,6 +40,7 @@ public:
 
 private:
     HDC dc_;
+    BOOL background_;
     HPALETTE old_ = nullptr;
     UINT changed_ = 0;
 };
